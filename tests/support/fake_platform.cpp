@@ -1,0 +1,173 @@
+#include "fake_platform.h"
+
+#include <cstdio>
+
+namespace fake {
+
+namespace {
+// Consecutive empty line-status polls after which the fake takes the reader to
+// be waiting and moves the clock on to the next scripted arrival.
+constexpr unsigned kIdlePolls = 1000;
+}  // namespace
+
+FakePlatform::FakePlatform()
+{
+    previous_ = &plat::Current();
+    plat::Install(this);
+}
+
+FakePlatform::~FakePlatform() { plat::Install(previous_); }
+
+void FakePlatform::Keys(std::string_view s)
+{
+    for (unsigned char c : s)
+        keys.push_back(c);
+}
+
+void FakePlatform::ExtKey(int scan)
+{
+    keys.push_back(0);
+    keys.push_back(scan);
+}
+
+void FakePlatform::Receive(uint8_t b, uint64_t at_us) { rx_.push_back({at_us, b}); }
+
+void FakePlatform::ReceiveNow(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        rx_.push_back({now_us, c});
+}
+
+std::vector<PortAccess> FakePlatform::Writes() const
+{
+    std::vector<PortAccess> w;
+    for (const auto& a : log)
+        if (a.write)
+            w.push_back(a);
+    return w;
+}
+
+void FakePlatform::ConsoleByte(uint8_t b) { console.push_back(static_cast<char>(b)); }
+
+int FakePlatform::Getch()
+{
+    ++getch_calls;
+    if (keys.empty())
+        throw ScriptEnded{"keyboard script ended"};
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+void FakePlatform::PutLine(const char* text)
+{
+    lines.emplace_back(text);
+    local += text;
+    local += '\n';
+}
+
+void FakePlatform::PutText(const char* text) { local += text; }
+
+bool FakePlatform::ReadInt(int16_t* out)
+{
+    if (answers.empty())
+        return false;
+    auto a = answers.front();
+    answers.pop_front();
+    if (!a)
+        return false;
+    *out = *a;
+    return true;
+}
+
+uint8_t FakePlatform::PortIn(uint16_t port)
+{
+    uint16_t off = static_cast<uint16_t>(port - base);
+    uint8_t v = 0xFF;
+    switch (off) {
+    case 0:
+        if (!rx_.empty() && rx_.front().at_us <= now_us) {
+            v = rx_.front().byte;
+            rx_.pop_front();
+        } else {
+            v = 0;
+        }
+        break;
+    case 3:
+        v = line_control;
+        break;
+    case 5: {
+        bool ready = !rx_.empty() && rx_.front().at_us <= now_us;
+        if (!ready) {
+            if (++empty_polls_ >= kIdlePolls) {
+                empty_polls_ = 0;
+                if (rx_.empty())
+                    throw ScriptEnded{"serial line script ended"};
+                now_us = rx_.front().at_us;
+            }
+        } else {
+            empty_polls_ = 0;
+        }
+        bool thre = busy_left_ == 0;
+        if (!thre)
+            --busy_left_;
+        v = static_cast<uint8_t>((ready ? 0x01 : 0x00) | (thre ? 0x60 : 0x00));
+        break;
+    }
+    default:
+        break;
+    }
+    log.push_back({off, v, false, now_us});
+    return v;
+}
+
+void FakePlatform::PortOut(uint16_t port, uint8_t value)
+{
+    uint16_t off = static_cast<uint16_t>(port - base);
+    log.push_back({off, value, true, now_us});
+    bool dlab = (line_control & 0x80) != 0;
+    switch (off) {
+    case 0:
+        if (dlab) {
+            divisor_low = value;
+        } else {
+            transmitted.push_back(static_cast<char>(value));
+            busy_left_ = busy_polls;
+        }
+        break;
+    case 1:
+        if (dlab)
+            divisor_high = value;
+        break;
+    case 3:
+        line_control = value;
+        break;
+    default:
+        break;
+    }
+}
+
+void FakePlatform::Delay(unsigned ms)
+{
+    delays.push_back(ms);
+    now_us += static_cast<uint64_t>(ms) * 1000;
+}
+
+std::string Escaped(std::string_view bytes)
+{
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 27) {
+            s += "\\e";
+        } else if (c >= 32 && c < 127 && c != '\\') {
+            s += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            s += buf;
+        }
+    }
+    return s;
+}
+
+}  // namespace fake

@@ -1,0 +1,94 @@
+// Test fakes behind the platform seam: a scripted keyboard and dialogue, a
+// console that captures every byte, a fake 8250 UART that logs every register
+// access and delivers scripted bytes on a simulated clock, and a delay that
+// advances that clock instead of sleeping.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+namespace fake {
+
+// Thrown when a test's script runs out while the code under test still
+// waits for input; the test then fails with a clear reason.
+struct ScriptEnded {
+    const char* what;
+};
+
+struct PortAccess {
+    uint16_t offset;  // from the UART base
+    uint8_t value;
+    bool write;
+    uint64_t time_us;
+    bool operator==(const PortAccess&) const = default;
+};
+
+class FakePlatform : public plat::Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    // Keyboard: getch values in order.
+    void Key(int b) { keys.push_back(b); }
+    void Keys(std::string_view s);
+    void ExtKey(int scan);
+    std::deque<int> keys;
+    int getch_calls = 0;
+
+    // Start-up dialogue answers for ReadInt; nullopt is a failed conversion.
+    std::deque<std::optional<int16_t>> answers;
+
+    // Console output: bytes from ConsoleByte, and the local console text of
+    // PutLine/PutText (fatal messages, dialogue), each line with its "\n".
+    std::string console;
+    std::string local;
+    std::vector<std::string> lines;
+
+    // UART at `base`. Received bytes arrive at absolute simulated times.
+    uint16_t base = 0x3F8;
+    void Receive(uint8_t b, uint64_t at_us);
+    void ReceiveNow(std::string_view bytes);  // all already waiting
+    std::vector<PortAccess> log;
+    std::string transmitted;  // bytes written to the transmit register
+    unsigned busy_polls = 0;  // LSR reads that show the transmitter busy before each byte
+    uint8_t line_control = 0;
+    uint8_t divisor_low = 0;
+    uint8_t divisor_high = 0;
+    uint64_t now_us = 0;
+    std::vector<unsigned> delays;
+    void ClearLog() { log.clear(); }
+    // Accesses with the UART base subtracted, writes only or all.
+    std::vector<PortAccess> Writes() const;
+
+    // plat::Platform
+    void ConsoleByte(uint8_t b) override;
+    int Getch() override;
+    void PutLine(const char* text) override;
+    void PutText(const char* text) override;
+    bool ReadInt(int16_t* out) override;
+    uint8_t PortIn(uint16_t port) override;
+    void PortOut(uint16_t port, uint8_t value) override;
+    void Delay(unsigned ms) override;
+
+private:
+    struct Arrival {
+        uint64_t at_us;
+        uint8_t byte;
+    };
+    std::deque<Arrival> rx_;
+    unsigned empty_polls_ = 0;
+    unsigned busy_left_ = 0;
+    plat::Platform* previous_ = nullptr;
+};
+
+// Bytes as a readable string for failure messages: ESC as "\e", others
+// outside printable ASCII as \xNN.
+std::string Escaped(std::string_view bytes);
+
+}  // namespace fake

@@ -1,0 +1,177 @@
+#include <cstdio>
+#include <cstring>
+
+#include "userint.h"
+
+uint8_t Colormode = 0;
+int16_t CursorX = 0;
+int16_t CursorY = 0;
+
+namespace {
+
+// Appends a non-negative or negative decimal number; no locale, no printf.
+char* AppendNum(char* p, int v)
+{
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0)
+        *p++ = digits[--n];
+    return p;
+}
+
+char* AppendStr(char* p, const char* s)
+{
+    while (*s != '\0')
+        *p++ = *s++;
+    return p;
+}
+
+// ESC [ row ; col H
+char* AppendPosition(char* p, int row, int col)
+{
+    p = AppendStr(p, "\x1B[");
+    p = AppendNum(p, row);
+    *p++ = ';';
+    p = AppendNum(p, col);
+    *p++ = 'H';
+    return p;
+}
+
+// Builds each row of a transmission into a bounded buffer and sends it with
+// TxString. The expected cursor and the last attribute carry over from row to
+// row within one call.
+class RowEncoder {
+public:
+    void Row(const Screen* screen, int16_t row, int16_t first, int16_t last, bool skip_spaces)
+    {
+        len_ = 0;
+        buf_[0] = '\0';
+        for (int16_t c = first; c <= last; ++c) {
+            // Send what is built so far rather than overflow the buffer; the
+            // byte stream is the same as an unbounded buffer would give.
+            if (len_ >= kThreshold)
+                Flush();
+            Cell cell = screen[row * kScreenCols + c];
+            uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
+            uint8_t attr = static_cast<uint8_t>(cell >> 8);
+            if (skip_spaces && ch == ' ')
+                continue;
+            if (c != exp_col_ || row != exp_row_) {
+                len_ = static_cast<size_t>(AppendPosition(buf_ + len_, row + 1, c + 1) - buf_);
+                exp_col_ = c;
+                exp_row_ = row;
+            }
+            if (ch == 0)
+                ch = ' ';  // a NUL would end the row text; show the cell as a blank
+            if (attr != last_attr_) {
+                last_attr_ = attr;
+                buf_[len_] = '\0';
+                StrCatPair(buf_ + len_, static_cast<Cell>(attr << 8 | ch));
+                len_ += std::strlen(buf_ + len_);
+            } else {
+                buf_[len_++] = static_cast<char>(ch);
+            }
+            if (ch < 32)
+                exp_col_ = -1;
+            else
+                ++exp_col_;
+        }
+        Flush();
+    }
+
+private:
+    void Flush()
+    {
+        buf_[len_] = '\0';
+        if (len_ > 0)
+            TxString(buf_);
+        len_ = 0;
+    }
+
+    static constexpr size_t kBufSize = 512;
+    static constexpr size_t kThreshold = 480;
+    char buf_[kBufSize];
+    size_t len_ = 0;
+    int16_t exp_col_ = -1;
+    int16_t exp_row_ = -1;
+    uint8_t last_attr_ = 0;
+};
+
+
+}  // namespace
+
+void StrCatPair(char* dest, Cell cell)
+{
+    uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    char* p = dest + std::strlen(dest);
+    p = AppendStr(p, "\x1B[m");
+    if (attr & 0x80) {
+        p = AppendStr(p, "\x1B[7m");
+    } else if (Colormode != 0) {
+        p = AppendStr(p, "\x1B[3");
+        *p++ = static_cast<char>('0' + (attr & 7));
+        p = AppendStr(p, "m\x1B[4");
+        *p++ = static_cast<char>('0' + ((attr & 0x70) >> 4));
+        *p++ = 'm';
+    }
+    if (attr & 0x08)
+        p = AppendStr(p, "\x1B[1m");
+    *p++ = static_cast<char>(cell & 0xFF);
+    *p = '\0';
+}
+
+void GoToXY(int16_t x, int16_t y)
+{
+    CursorX = x;
+    CursorY = y;
+    char buf[24];
+    *AppendPosition(buf, y, x) = '\0';
+    TxString(buf);
+}
+
+void TxRect(Screen* screen, int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    if (screen == nullptr)
+        return;
+    // Only cells inside the screen are ever read.
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (right > kScreenCols - 1)
+        right = kScreenCols - 1;
+    if (bottom > kScreenRows - 1)
+        bottom = kScreenRows - 1;
+    RowEncoder enc;
+    for (int16_t r = top; r <= bottom; ++r)
+        enc.Row(screen, r, left, right, false);
+}
+
+void TxScreen(Screen* screen, int16_t allcells)
+{
+    if (screen == nullptr)
+        return;
+    SetActiveScreen(screen);
+    RowEncoder enc;
+    for (int16_t r = 0; r < kScreenRows - 1; ++r)
+        enc.Row(screen, r, 0, kScreenCols - 1, allcells == 0);
+    GoToXY(CursorX, CursorY);
+}
+
+void TxClrscr(uint16_t attr)
+{
+    TxString("\x1B[m\x1B[2J\x1B[1;1H");
+    if (Colormode != 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & 0x70) >> 4, attr & 7);
+        TxString(buf);
+    }
+}
