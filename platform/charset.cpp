@@ -1,0 +1,81 @@
+#include "charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+bool NamesUtf8(const char* name)
+{
+    return name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
+}
+
+Utf8Table BuildTable()
+{
+    Utf8Table t;
+    for (int b = 0; b < 0x80; ++b) {
+        t.bytes[b][0] = static_cast<char>(b);
+        t.length[b] = 1;
+    }
+    iconv_t cd = iconv_open("UTF-8", "IBM437");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open("UTF-8", "CP437");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return t;
+    bool ok = true;
+    for (int b = 0x80; b < 0x100 && ok; ++b) {
+        char in = static_cast<char>(b);
+        char* inp = &in;
+        size_t inleft = 1;
+        char* outp = t.bytes[b].data();
+        size_t outleft = t.bytes[b].size();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        ok = iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0;
+        t.length[b] = static_cast<uint8_t>(t.bytes[b].size() - outleft);
+    }
+    iconv_close(cd);
+    t.ok = ok;
+    return t;
+}
+
+}  // namespace
+
+Charset DetectCharset()
+{
+    const char* forced = std::getenv("UI_CHARSET");
+    if (forced != nullptr && *forced != '\0') {
+        if (strcasecmp(forced, "utf8") == 0 || strcasecmp(forced, "utf-8") == 0)
+            return Charset::kUtf8;
+        if (strcasecmp(forced, "cp437") == 0)
+            return Charset::kCp437;
+    }
+    // Ask the locale itself without changing the program's own.
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (loc != static_cast<locale_t>(0)) {
+        bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+        freelocale(loc);
+        return utf8 ? Charset::kUtf8 : Charset::kCp437;
+    }
+    // A locale that is named but not installed: go by its name.
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v != nullptr && *v != '\0')
+            return NamesUtf8(v) ? Charset::kUtf8 : Charset::kCp437;
+    }
+    return Charset::kCp437;
+}
+
+const Utf8Table& Cp437ToUtf8()
+{
+    static const Utf8Table table = BuildTable();
+    return table;
+}
+
+}  // namespace plat

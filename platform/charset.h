@@ -1,0 +1,29 @@
+// How the console shows the library's code page 437 bytes: as they are, or
+// turned into UTF-8 for a terminal whose locale is UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace plat {
+
+enum class Charset { kCp437, kUtf8 };
+
+// UI_CHARSET (utf8 or cp437) when set, otherwise the character set of the
+// locale that LC_ALL, LC_CTYPE and LANG name.
+Charset DetectCharset();
+
+// The UTF-8 form of every byte: bytes below 0x80 (ASCII, control bytes and
+// so escape sequences) stand for themselves; the others come from the C
+// library's iconv conversion of code page 437. Empty when iconv cannot
+// convert, and the console then sends bytes as they are.
+struct Utf8Table {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<uint8_t, 256> length{};
+    bool ok = false;
+    std::string_view Of(uint8_t b) const { return {bytes[b].data(), length[b]}; }
+};
+const Utf8Table& Cp437ToUtf8();
+
+}  // namespace plat

@@ -1,0 +1,292 @@
+#include "linux_platform.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "tty_restore.h"
+
+namespace plat {
+
+namespace {
+
+constexpr uint16_t kPortBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr int kNeedCols = 80;
+constexpr int kNeedRows = 24;
+
+std::string Program() { return program_invocation_short_name; }
+
+LinuxPlatform* g_installed = nullptr;
+
+void FlushInstalled()
+{
+    if (g_installed != nullptr)
+        g_installed->FlushAtExit();
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(int in_fd, int out_fd)
+    : in_(in_fd), out_(out_fd), keys_(EscDelayFromEnv()), charset_(DetectCharset())
+{
+    utf8_ = charset_ == Charset::kUtf8 && Cp437ToUtf8().ok;
+    keyboard_tty_ = isatty(in_fd) != 0;
+    screen_tty_ = isatty(out_fd) != 0;
+    out_.SetFailHandler(OnConsoleWriteFail, this);
+}
+
+LinuxPlatform::~LinuxPlatform()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+void LinuxPlatform::OnConsoleWriteFail(void*, int err)
+{
+    std::string msg = Program() + ": cannot write to the terminal: " + std::strerror(err);
+    tty::Quit(1, msg.c_str());
+}
+
+void LinuxPlatform::FlushAll()
+{
+    out_.Flush();
+    for (auto& u : uarts_)
+        if (u)
+            u->Flush();
+}
+
+void LinuxPlatform::FlushAtExit()
+{
+    out_.Quiet();
+    for (auto& u : uarts_)
+        if (u)
+            u->Quiet();
+    FlushAll();
+}
+
+// What the dialogue's read left of its line (at least the newline that
+// ended the answer) belongs to the dialogue, not to the keys that follow.
+void LinuxPlatform::DropDialogueLine()
+{
+    if (!dialogue_line_open_)
+        return;
+    dialogue_line_open_ = false;
+    if (!in_.DropThroughNewline() && keyboard_tty_)
+        in_.DropAll();
+}
+
+void LinuxPlatform::EnterKeyMode()
+{
+    if (key_mode_)
+        return;
+    key_mode_ = true;
+    DropDialogueLine();
+    if (!keyboard_tty_ || !tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1))
+        return;
+    termios raw{};
+    if (tcgetattr(in_.fd(), &raw) != 0)
+        return;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw_ = tty::Set(in_.fd(), raw);
+}
+
+void LinuxPlatform::CheckSize()
+{
+    if (!screen_tty_)
+        return;
+    winsize ws{};
+    if (ioctl(out_.fd(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+        return;
+    if (ws.ws_col >= kNeedCols && ws.ws_row >= kNeedRows)
+        return;
+    std::string msg = Program() + ": the terminal is " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) +
+                      "; it needs at least " + std::to_string(kNeedCols) + "x" + std::to_string(kNeedRows);
+    tty::Quit(1, msg.c_str());
+}
+
+void LinuxPlatform::InputEnded()
+{
+    std::string msg = Program() + (keyboard_tty_ ? ": the terminal hung up" : ": keyboard input ended");
+    tty::Quit(1, msg.c_str());
+}
+
+void LinuxPlatform::ConsoleByte(uint8_t b)
+{
+    if (!drawn_) {
+        drawn_ = true;
+        CheckSize();
+        EnterKeyMode();
+    }
+    if (utf8_ && b >= 0x80) {
+        std::string_view u = Cp437ToUtf8().Of(b);
+        out_.Put(u.data(), u.size());
+    } else {
+        out_.Put(b);
+    }
+}
+
+int LinuxPlatform::Getch()
+{
+    EnterKeyMode();
+    for (;;) {
+        if (keys_.HasKey())
+            return keys_.NextKey();
+        FlushAll();
+        uint64_t now = NowMs();
+        while (!in_.Empty()) {
+            int b = in_.Get();
+            // With signal keys off, ^C arrives as a byte and ends the program.
+            if (b == 3 && keyboard_tty_)
+                tty::Quit(130, nullptr);
+            keys_.Feed(static_cast<uint8_t>(b), now);
+        }
+        keys_.Expire(now);
+        if (keys_.HasKey())
+            continue;
+        int timeout = -1;
+        if (auto d = keys_.Deadline())
+            timeout = *d > now ? static_cast<int>(*d - now) : 0;
+        FdReader::Wait w = in_.Fill(timeout);
+        if (w == FdReader::Wait::kTimeout) {
+            keys_.Expire(NowMs());
+        } else if (w == FdReader::Wait::kEnded) {
+            if (!keys_.Pending())
+                InputEnded();
+            keys_.Expire(UINT64_MAX / 2);
+        }
+    }
+}
+
+void LinuxPlatform::PutLine(const char* text)
+{
+    out_.Put(text, std::strlen(text));
+    // puts' newline, as a terminal with output processing would show it.
+    if (raw_)
+        out_.Put('\r');
+    out_.Put('\n');
+    out_.Flush();
+}
+
+void LinuxPlatform::PutText(const char* text)
+{
+    out_.Put(text, std::strlen(text));
+    out_.Flush();
+}
+
+// scanf("%d") on the console's own buffer, so that what follows the number
+// stays there for the keys: white space (empty lines too) skipped, an
+// optional sign, digits; anything else is left unread.
+bool LinuxPlatform::ReadInt(int16_t* out)
+{
+    FlushAll();
+    auto peek = [this]() {
+        while (in_.Empty())
+            if (in_.Fill(-1) == FdReader::Wait::kEnded)
+                return -1;
+        return in_.Peek();
+    };
+    dialogue_line_open_ = true;
+    int c = peek();
+    while (c >= 0 && std::isspace(c)) {
+        in_.Get();
+        c = peek();
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in_.Get();
+        c = peek();
+    }
+    if (c < 0 || !std::isdigit(c))
+        return false;
+    long long v = 0;
+    while (c >= 0 && std::isdigit(c)) {
+        if (v < INT_MAX)
+            v = v * 10 + (c - '0');
+        in_.Get();
+        c = peek();
+    }
+    long long value = negative ? -v : v;
+    // The answer is a 16-bit int: keep the low 16 bits, as a 16-bit scanf would.
+    *out = static_cast<int16_t>(static_cast<uint16_t>(value));
+    return true;
+}
+
+void LinuxPlatform::TakeOverStdio(void* ctx)
+{
+    auto* self = static_cast<LinuxPlatform*>(ctx);
+    self->EnterKeyMode();
+}
+
+Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        if (port < kPortBase[i] || port > kPortBase[i] + 7)
+            continue;
+        *offset = static_cast<uint16_t>(port - kPortBase[i]);
+        if (!uarts_[i]) {
+            std::string name = "COM" + std::to_string(i + 1);
+            const char* env = std::getenv(("UI_" + name).c_str());
+            std::string path = env != nullptr && *env != '\0' ? env : "/dev/ttyS" + std::to_string(i);
+            uarts_[i] = std::make_unique<Uart8250>(Uart8250::Line{name, path},
+                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this});
+        }
+        return uarts_[i].get();
+    }
+    return nullptr;
+}
+
+uint8_t LinuxPlatform::PortIn(uint16_t port)
+{
+    uint16_t offset = 0;
+    Uart8250* u = UartAt(port, &offset);
+    return u != nullptr ? u->Read(offset) : 0xFF;
+}
+
+void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
+{
+    uint16_t offset = 0;
+    if (Uart8250* u = UartAt(port, &offset))
+        u->Write(offset, value);
+}
+
+void LinuxPlatform::Delay(unsigned ms)
+{
+    FlushAll();
+    for (auto& u : uarts_)
+        if (u)
+            u->OnDelay();
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += static_cast<time_t>(ms / 1000);
+    until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void InstallLinux()
+{
+    static LinuxPlatform platform(STDIN_FILENO, STDOUT_FILENO);
+    g_installed = &platform;
+    std::string hangup = Program() + ": the terminal hung up";
+    tty::InstallHandlers(FlushInstalled, hangup.c_str());
+    Install(&platform);
+}
+
+}  // namespace plat

@@ -1,0 +1,67 @@
+// The platform on Linux: the local terminal (raw mode, key sequences decoded
+// into PC keys, code page 437 shown as UTF-8 where the locale wants it,
+// output written in batches) and emulated 8250 UARTs on real lines.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "charset.h"
+#include "fd_stream.h"
+#include "key_decoder.h"
+#include "platform.h"
+#include "uart8250.h"
+
+namespace plat {
+
+class LinuxPlatform : public Platform {
+public:
+    // The console is in_fd (keyboard) and out_fd (screen).
+    LinuxPlatform(int in_fd = 0, int out_fd = 1);
+    ~LinuxPlatform() override;
+
+    void ConsoleByte(uint8_t b) override;
+    int Getch() override;
+    void PutLine(const char* text) override;
+    void PutText(const char* text) override;
+    bool ReadInt(int16_t* out) override;
+    uint8_t PortIn(uint16_t port) override;
+    void PortOut(uint16_t port, uint8_t value) override;
+    void Delay(unsigned ms) override;
+
+    // Sends everything gathered, on the console and on every line.
+    void FlushAll();
+    // Same, at exit: failures no longer end the program.
+    void FlushAtExit();
+
+    Charset charset() const { return charset_; }
+    const FdWriter& console_out() const { return out_; }
+
+private:
+    void EnterKeyMode();
+    void DropDialogueLine();
+    void CheckSize();
+    [[noreturn]] void InputEnded();
+    Uart8250* UartAt(uint16_t port, uint16_t* offset);
+    static void OnConsoleWriteFail(void* ctx, int err);
+    static void TakeOverStdio(void* ctx);
+
+    FdReader in_;
+    FdWriter out_;
+    KeyDecoder keys_;
+    Charset charset_;
+    bool utf8_ = false;
+    bool keyboard_tty_ = false;
+    bool screen_tty_ = false;
+    bool key_mode_ = false;
+    bool drawn_ = false;
+    bool raw_ = false;
+    bool dialogue_line_open_ = false;
+    std::array<std::unique_ptr<Uart8250>, 4> uarts_;
+};
+
+// Installs a LinuxPlatform on the process's standard input and output as
+// the platform in use, with the terminal put back on every way out.
+void InstallLinux();
+
+}  // namespace plat

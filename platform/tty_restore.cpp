@@ -1,0 +1,184 @@
+#include "tty_restore.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace plat::tty {
+
+namespace {
+
+struct Slot {
+    int fd;
+    int reset_fd;
+    termios orig;
+    termios now;
+    volatile sig_atomic_t changed;
+};
+
+constexpr int kSlots = 6;
+Slot g_slot[kSlots];
+volatile sig_atomic_t g_count = 0;
+volatile sig_atomic_t g_abnormal = 0;
+void (*g_exit_hook)() = nullptr;
+char g_hangup_msg[160];
+size_t g_hangup_len = 0;
+
+constexpr char kReset[] = "\x1B[m";
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                 SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
+struct sigaction g_old[NSIG];
+
+Slot* Find(int fd)
+{
+    for (int i = 0; i < g_count; ++i)
+        if (g_slot[i].fd == fd)
+            return &g_slot[i];
+    return nullptr;
+}
+
+// Async-signal-safe: write and tcsetattr on data fixed before any signal.
+unsigned RestoreSlots(bool abnormal, int when)
+{
+    unsigned mask = 0;
+    for (int i = 0; i < g_count; ++i) {
+        Slot& s = g_slot[i];
+        if (!s.changed)
+            continue;
+        if (abnormal && s.reset_fd >= 0) {
+            ssize_t r = write(s.reset_fd, kReset, sizeof kReset - 1);
+            (void)r;
+        }
+        tcsetattr(s.fd, when, &s.orig);
+        s.changed = 0;
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+void OnFatal(int sig)
+{
+    int saved = errno;
+    RestoreSlots(true, TCSANOW);
+    sigaction(sig, &g_old[sig], nullptr);
+    raise(sig);
+    errno = saved;
+}
+
+void OnHangup(int)
+{
+    RestoreSlots(true, TCSANOW);
+    ssize_t r = write(STDERR_FILENO, g_hangup_msg, g_hangup_len);
+    (void)r;
+    _exit(1);
+}
+
+// A stop from outside (^Z cannot send it, raw mode has no signal keys):
+// give the terminal back while stopped, take it again when continued.
+void OnStop(int)
+{
+    int saved = errno;
+    unsigned mask = RestoreSlots(false, TCSANOW);
+    raise(SIGSTOP);
+    for (int i = 0; i < g_count; ++i)
+        if (mask & (1u << i)) {
+            tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].now);
+            g_slot[i].changed = 1;
+        }
+    errno = saved;
+}
+
+void AtExit()
+{
+    if (g_exit_hook != nullptr)
+        g_exit_hook();
+    RestoreSlots(g_abnormal != 0, TCSADRAIN);
+}
+
+void Catch(int sig, void (*fn)(int), bool keep_ignored)
+{
+    struct sigaction sa{};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    struct sigaction old{};
+    sigaction(sig, nullptr, &old);
+    if (keep_ignored && old.sa_handler == SIG_IGN)
+        return;
+    g_old[sig] = old;
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+bool Save(int fd, int reset_fd)
+{
+    if (Find(fd) != nullptr)
+        return true;
+    if (g_count >= kSlots)
+        return false;
+    Slot& s = g_slot[g_count];
+    if (tcgetattr(fd, &s.orig) != 0)
+        return false;
+    s.fd = fd;
+    s.reset_fd = reset_fd;
+    s.now = s.orig;
+    s.changed = 0;
+    g_count = g_count + 1;
+    return true;
+}
+
+bool Saved(int fd) { return Find(fd) != nullptr; }
+
+bool Set(int fd, const termios& settings)
+{
+    Slot* s = Find(fd);
+    if (s == nullptr)
+        return false;
+    s->now = settings;
+    s->changed = 1;
+    return tcsetattr(fd, TCSADRAIN, &settings) == 0;
+}
+
+void RestoreAll(bool abnormal) { RestoreSlots(abnormal, TCSADRAIN); }
+
+void MarkAbnormal() { g_abnormal = 1; }
+
+void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    g_exit_hook = exit_hook;
+    size_t n = std::strlen(hangup_message);
+    if (n > sizeof g_hangup_msg - 2)
+        n = sizeof g_hangup_msg - 2;
+    std::memcpy(g_hangup_msg, hangup_message, n);
+    g_hangup_msg[n++] = '\n';
+    g_hangup_len = n;
+    std::atexit(AtExit);
+    for (int sig : kFatalSignals)
+        Catch(sig, OnFatal, sig == SIGINT || sig == SIGTERM || sig == SIGQUIT);
+    Catch(SIGHUP, OnHangup, true);
+    Catch(SIGTSTP, OnStop, true);
+    signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write instead
+}
+
+void Quit(int status, const char* line)
+{
+    if (line != nullptr) {
+        std::string text = std::string(line) + "\n";
+        ssize_t r = write(STDERR_FILENO, text.data(), text.size());
+        (void)r;
+    }
+    MarkAbnormal();
+    std::exit(status);
+}
+
+}  // namespace plat::tty

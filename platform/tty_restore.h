@@ -1,0 +1,33 @@
+// Puts every terminal the program changed back as it found it, on every way
+// out: normal exit (atexit), a hang-up, a terminating or crash signal. The
+// signal path only calls async-signal-safe functions on fixed storage.
+#pragma once
+
+#include <termios.h>
+
+namespace plat::tty {
+
+// Remembers fd's settings as they are now. reset_fd, when not -1, gets an
+// attribute reset if the program ends abnormally. False when fd is not a
+// terminal or every slot is taken.
+bool Save(int fd, int reset_fd);
+// Applies settings to a saved terminal and remembers them, so that they can
+// be applied again after the program was stopped and continued.
+bool Set(int fd, const termios& settings);
+bool Saved(int fd);
+
+// Puts every saved terminal back now (normal exit paths use TCSADRAIN).
+void RestoreAll(bool abnormal);
+// The next exit counts as abnormal: attributes are reset on the way out.
+void MarkAbnormal();
+
+// Once per process: atexit and the signal handlers. exit_hook runs first at
+// exit (to send buffered output); hangup_message (one line) goes to
+// standard error when the terminal hangs up, and the status is then 1.
+void InstallHandlers(void (*exit_hook)(), const char* hangup_message);
+
+// Ends the program: the line (if any) on standard error, the terminals put
+// back with attributes reset, and the status.
+[[noreturn]] void Quit(int status, const char* line);
+
+}  // namespace plat::tty

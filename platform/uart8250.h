@@ -1,0 +1,94 @@
+// An 8250 UART emulated on a real line. The program's register reads and
+// writes keep their meaning; the emulation carries them out on a terminal
+// device (raw, no flow control, speed and frame from the registers) or on
+// the process's own standard input and output.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fd_stream.h"
+
+namespace plat {
+
+class Uart8250 {
+public:
+    // The line opens at the first register access. `open` names it as
+    // UI_COMn gives it ("stdio" or a device path).
+    struct Line {
+        std::string name;  // "COM1"
+        std::string path;
+    };
+    // For the stdio form: the reader and writer the console uses, so that
+    // both see one stream, and a hook to run before the line takes over
+    // (dropping the rest of the dialogue line, raw mode on a terminal).
+    struct Stdio {
+        FdReader* in;
+        FdWriter* out;
+        void (*take_over)(void* ctx);
+        void* ctx;
+    };
+
+    Uart8250(Line line, Stdio stdio) : line_(std::move(line)), stdio_(stdio) {}
+
+    uint8_t Read(uint16_t offset);
+    void Write(uint16_t offset, uint8_t value);
+
+    // A delay has passed: send what is gathered, and let the next line
+    // status read look at the line without waiting.
+    void OnDelay();
+    void Flush();
+    void Quiet();
+    bool is_open() const { return in_ != nullptr; }
+    int tty_fd() const { return tty_fd_; }
+
+    // Reads after this many empty line status reads with nothing sent may
+    // wait this long for a byte.
+    static constexpr unsigned kQuietPolls = 64;
+    static constexpr int kIdleWaitMs = 10;
+
+    static constexpr uint8_t kDataReady = 0x01;
+    static constexpr uint8_t kThrEmpty = 0x20;
+    static constexpr uint8_t kTxIdle = 0x40;
+
+private:
+    void Open();
+    void Apply();
+    uint8_t LineStatus();
+    uint8_t Receive();
+    [[noreturn]] void HungUp(int err);
+    static void OnWriteFail(void* ctx, int err);
+
+    Line line_;
+    Stdio stdio_;
+    FdReader* in_ = nullptr;
+    FdWriter* out_ = nullptr;
+    std::unique_ptr<FdReader> own_in_;
+    std::unique_ptr<FdWriter> own_out_;
+    int tty_fd_ = -1;
+    termios base_{};
+
+    uint8_t lcr_ = 0x03;
+    uint8_t dll_ = 12;
+    uint8_t dlm_ = 0;
+    uint8_t ier_ = 0;
+    uint8_t mcr_ = 0;
+    uint8_t scr_ = 0;
+    uint8_t last_rx_ = 0;
+    // What the line was last set to: divisor and frame bits of the LCR.
+    uint16_t applied_divisor_ = 0;
+    uint8_t applied_frame_ = 0xFF;
+    unsigned quiet_ = 0;
+    bool after_tx_ = false;
+};
+
+// Termios speed nearest to 115200 / divisor.
+speed_t SpeedForDivisor(uint16_t divisor);
+// Raw settings for a line with this LCR frame (word length, stop bits,
+// parity), no flow control, starting from `base`.
+termios LineSettings(const termios& base, uint8_t lcr, speed_t speed);
+
+}  // namespace plat
