@@ -27,13 +27,16 @@ int FdReader::Get()
     return b;
 }
 
-bool FdReader::DropThroughNewline()
+bool FdReader::DropRestOfLine()
 {
-    for (size_t i = pos_; i < buf_.size(); ++i)
-        if (buf_[i] == '\n') {
-            pos_ = i + 1;
-            return true;
-        }
+    for (size_t i = pos_; i < buf_.size(); ++i) {
+        if (buf_[i] != '\n' && buf_[i] != '\r')
+            continue;
+        if (buf_[i] == '\r' && i + 1 < buf_.size() && (buf_[i + 1] == '\n' || buf_[i + 1] == 0))
+            ++i;
+        pos_ = i + 1;
+        return true;
+    }
     return false;
 }
 

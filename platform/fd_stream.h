@@ -29,9 +29,10 @@ public:
     bool ended() const { return ended_; }
     int end_errno() const { return end_errno_; }
 
-    // Drops buffered bytes up to and including the first newline; false,
-    // dropping nothing, when no newline is buffered.
-    bool DropThroughNewline();
+    // Drops buffered bytes up to and including the first line end (LF, CR,
+    // or CR followed by LF or NUL); false, dropping nothing, when no line
+    // end is buffered.
+    bool DropRestOfLine();
     void DropAll() { pos_ = buf_.size(); }
 
 private:

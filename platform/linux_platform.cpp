@@ -72,14 +72,14 @@ void LinuxPlatform::FlushAtExit()
     FlushAll();
 }
 
-// What the dialogue's read left of its line (at least the newline that
-// ended the answer) belongs to the dialogue, not to the keys that follow.
+// What the dialogue's read left of its line (at least the line end after
+// the answer) belongs to the dialogue, not to the keys that follow.
 void LinuxPlatform::DropDialogueLine()
 {
     if (!dialogue_line_open_)
         return;
     dialogue_line_open_ = false;
-    if (!in_.DropThroughNewline() && keyboard_tty_)
+    if (!in_.DropRestOfLine() && keyboard_tty_)
         in_.DropAll();
 }
 

@@ -1,0 +1,5 @@
+// The two names a program on the library defines; these tests have no menus.
+#include "userint.h"
+
+Menu mainmenu{};
+void StatusLineFunction(void) {}

@@ -1,0 +1,96 @@
+#include "charset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::Charset;
+
+TEST(Cp437ToUtf8, BoxLinesShadesAndLettersBecomeTheirUnicodeCharacters)
+{
+    const plat::Utf8Table& t = plat::Cp437ToUtf8();
+    ASSERT_TRUE(t.ok);
+    struct Row {
+        uint8_t cp437;
+        std::string utf8;
+        const char* name;
+    };
+    for (const Row& r : std::vector<Row>{
+             {0xB0, "\xE2\x96\x91", "light shade U+2591"},
+             {0xB3, "\xE2\x94\x82", "light vertical U+2502"},
+             {0xC4, "\xE2\x94\x80", "light horizontal U+2500"},
+             {0xDA, "\xE2\x94\x8C", "light down and right U+250C"},
+             {0xBF, "\xE2\x94\x90", "light down and left U+2510"},
+             {0xC0, "\xE2\x94\x94", "light up and right U+2514"},
+             {0xD9, "\xE2\x94\x98", "light up and left U+2518"},
+             {0xCD, "\xE2\x95\x90", "double horizontal U+2550"},
+             {0xBA, "\xE2\x95\x91", "double vertical U+2551"},
+             {0xC9, "\xE2\x95\x94", "double down and right U+2554"},
+             {0xBB, "\xE2\x95\x97", "double down and left U+2557"},
+             {0xC8, "\xE2\x95\x9A", "double up and right U+255A"},
+             {0xBC, "\xE2\x95\x9D", "double up and left U+255D"},
+             {0xDB, "\xE2\x96\x88", "full block U+2588"},
+             {0x80, "\xC3\x87", "C cedilla U+00C7"},
+             {0xE1, "\xC3\x9F", "sharp s U+00DF"},
+             {0xFF, "\xC2\xA0", "no-break space U+00A0"},
+         })
+        EXPECT_EQ(t.Of(r.cp437), r.utf8) << r.name;
+}
+
+TEST(Cp437ToUtf8, AsciiAndControlBytesStandForThemselves)
+{
+    const plat::Utf8Table& t = plat::Cp437ToUtf8();
+    for (int b = 0; b < 0x80; ++b)
+        EXPECT_EQ(t.Of(static_cast<uint8_t>(b)), std::string(1, static_cast<char>(b))) << "byte " << b;
+}
+
+class CharsetDetection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"UI_CHARSET", "LC_ALL", "LC_CTYPE", "LANG"})
+            unsetenv(v);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(CharsetDetection, FollowsTheLocaleAndTheOverride)
+{
+    struct Case {
+        const char* ui_charset;
+        const char* lc_all;
+        const char* lang;
+        Charset expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, "C.UTF-8", Charset::kUtf8},
+        {nullptr, nullptr, "C", Charset::kCp437},
+        {nullptr, nullptr, "POSIX", Charset::kCp437},
+        {nullptr, nullptr, nullptr, Charset::kCp437},
+        {nullptr, "C", "C.UTF-8", Charset::kCp437},
+        {nullptr, "C.UTF-8", "C", Charset::kUtf8},
+        {nullptr, nullptr, "xx_YY.UTF-8", Charset::kUtf8},  // named, not installed
+        {"cp437", nullptr, "C.UTF-8", Charset::kCp437},
+        {"utf8", nullptr, "C", Charset::kUtf8},
+        {"UTF-8", nullptr, "C", Charset::kUtf8},
+        {"latin1", nullptr, "C.UTF-8", Charset::kUtf8},  // not understood: the locale decides
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ui_charset)
+            setenv("UI_CHARSET", c.ui_charset, 1);
+        if (c.lc_all)
+            setenv("LC_ALL", c.lc_all, 1);
+        if (c.lang)
+            setenv("LANG", c.lang, 1);
+        EXPECT_EQ(plat::DetectCharset(), c.expected)
+            << "UI_CHARSET=" << (c.ui_charset ? c.ui_charset : "") << " LC_ALL=" << (c.lc_all ? c.lc_all : "")
+            << " LANG=" << (c.lang ? c.lang : "");
+    }
+}
+
+}  // namespace

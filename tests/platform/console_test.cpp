@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "platform_fixture.h"
+#include "rxtx.h"
+#include "userint.h"
+
+namespace {
+
+using Console = ConsolePipes;
+
+TEST_F(Console, Utf8TerminalGetsUnicodeCharactersAndTheEscapeSequencesUnchanged)
+{
+    plat::LinuxPlatform& p = Make("utf8");
+    SetCOM(4, 12);
+    TxString("\x1B[1;1H" "\x1B[m\x1B[34m\x1B[47m" "\xB0\xB3" "\x1B[2J" "\r\n" "\x07");
+    p.FlushAll();
+    EXPECT_EQ(fake::Escaped(Shown()), fake::Escaped("\x1B[1;1H" "\x1B[m\x1B[34m\x1B[47m"
+                                                     "\xE2\x96\x91" "\xE2\x94\x82"
+                                                     "\x1B[2J" "\r\n" "\x07"));
+}
+
+TEST_F(Console, Cp437TerminalGetsTheBytesAsTheLibrarySentThem)
+{
+    plat::LinuxPlatform& p = Make("cp437");
+    SetCOM(4, 12);
+    const std::string sent = "\x1B[1;1H" "\x1B[m\x1B[34m\x1B[47m" "\xB0\xB3\xC9\xCD\xBB" "\n" "\r";
+    TxString(sent.c_str());
+    p.FlushAll();
+    EXPECT_EQ(fake::Escaped(Shown()), fake::Escaped(sent));
+}
+
+TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey)
+{
+    plat::LinuxPlatform& p = Make("utf8");
+    SetCOM(4, 12);
+    mMallocInit();
+    Screen* desktop = CreateScreen(static_cast<Cell>(0x74 << 8 | 0xB0));
+    ASSERT_NE(desktop, nullptr);
+    TxClrscr(0x74);
+    TxScreen(desktop, 1);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(p.console_out().write_calls(), 0u);
+
+    Type("q");
+    EXPECT_EQ(RxChar(), 'q');
+    std::string shown = Shown();
+    EXPECT_LE(p.console_out().write_calls(), 2u);
+    // 24 rows of 80 light shades, three bytes each in UTF-8.
+    EXPECT_GT(shown.size(), 24u * 80u * 3u);
+    EXPECT_NE(shown.find("\x1B[1;1H"), std::string::npos);
+    EXPECT_NE(shown.find("\x1B[24;1H"), std::string::npos);
+    mFreeAll();
+}
+
+TEST_F(Console, OutputIsWrittenBeforeADelayAndWhenTheBatchIsFull)
+{
+    plat::LinuxPlatform& p = Make("cp437");
+    SetCOM(4, 12);
+    TxChar('x');
+    p.Delay(0);
+    EXPECT_EQ(Shown(), "x");
+
+    for (int i = 0; i < 20000; ++i)
+        TxChar('y');
+    EXPECT_EQ(Shown(), std::string(16384, 'y'));
+    p.FlushAll();
+    EXPECT_EQ(Shown(), std::string(20000 - 16384, 'y'));
+    EXPECT_EQ(p.console_out().write_calls(), 3u);
+}
+
+TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
+{
+    setenv("ESCDELAY", "1", 1);
+    Make();
+    SetCOM(4, 12);
+    Type("a" "\x1B[A" "\x1B[B" "\x1BOC" "\x1B[D" "\x1B[6~" "\x1BOP" "\x1B[24~" "\x1B[200~" "\r");
+    std::vector<KeyCode> got;
+    for (int i = 0; i < 9; ++i)
+        got.push_back(RxChar());
+    EXPECT_EQ(got, (std::vector<KeyCode>{'a', 0x5B41, 0x5B42, 0x5B43, 0x5B44, 0x5B51, 0x5B3B, 0x5B86, 13}));
+    Type("\x1B");
+    EXPECT_EQ(RxChar(), 27);  // a lone Escape, once its delay has passed
+    unsetenv("ESCDELAY");
+}
+
+struct DialogueCase {
+    std::string typed;
+    std::vector<std::optional<int16_t>> answers;  // nullopt: no number converted
+    int next_key;                                   // -1: none checked
+};
+
+TEST_F(Console, DialogueAnswersAndKeysComeFromOneStreamWithNothingLost)
+{
+    const std::vector<DialogueCase> cases = {
+        {"1\n\x1B[B", {1}, 0x5B42},
+        {"\n\n   2\n" "q", {2}, 'q'},
+        {"+7\n" "q", {7}, 'q'},
+        {"-12x and more\n" "q", {-12}, 'q'},
+        {"2 1\n" "q", {2, 1}, 'q'},
+        {"2\n1\n" "q", {2, 1}, 'q'},
+        {"70000\n" "q", {4464}, 'q'},
+        {"abc\n" "q", {std::nullopt}, 'q'},
+        {"-\n" "q", {std::nullopt}, 'q'},
+        {"1\r" "q", {1}, 'q'},
+        {"1\r\n" "q", {1}, 'q'},
+        {std::string("1\r\0q", 4), {1}, 'q'},
+        {"1" "\x1B[A", {1}, 0x5B41},
+    };
+    for (const DialogueCase& c : cases) {
+        TearDown();
+        plat::LinuxPlatform& p = Make();
+        SetCOM(4, 12);
+        Type(c.typed);
+        for (const auto& want : c.answers) {
+            int16_t answer = 0;
+            bool ok = p.ReadInt(&answer);
+            EXPECT_EQ(ok, want.has_value()) << fake::Escaped(c.typed);
+            if (want.has_value())
+                EXPECT_EQ(answer, *want) << fake::Escaped(c.typed);
+            else
+                EXPECT_EQ(answer, 0) << fake::Escaped(c.typed);
+        }
+        EXPECT_EQ(RxChar(), c.next_key) << fake::Escaped(c.typed);
+    }
+}
+
+TEST_F(Console, DialogueReadAtTheEndOfInputConvertsNothing)
+{
+    plat::LinuxPlatform& p = Make();
+    EndInput();
+    int16_t answer = 5;
+    EXPECT_FALSE(p.ReadInt(&answer));
+    EXPECT_EQ(answer, 5);
+}
+
+TEST_F(Console, KeyboardInputEndingEndsTheProgramWithStatus1)
+{
+    EXPECT_EXIT(
+        {
+            Make();
+            SetCOM(4, 12);
+            Type("a");
+            EndInput();
+            if (RxChar() == 'a')
+                RxChar();
+        },
+        ::testing::ExitedWithCode(1), "keyboard input ended");
+}
+
+TEST_F(Console, PendingEscapeIsDeliveredBeforeTheInputEnds)
+{
+    Make();
+    SetCOM(4, 12);
+    Type("\x1B");
+    EndInput();
+    EXPECT_EQ(RxChar(), 27);
+}
+
+}  // namespace
