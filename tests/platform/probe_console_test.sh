@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The key probe in a real terminal (a tmux pane, UTF-8 locale): raw mode,
+# keys as the terminal sends them, code page 437 shown as Unicode, and the
+# terminal put back after every way out.
+# Usage: probe_console_test.sh PROBE SCENARIO
+. "$(dirname "$0")/tmux_harness.sh"
+PROBE=$1
+SCENARIO=$2
+
+# The probe's desktop, with TEXT in the first row of its box.
+desktop() {
+    echo "┌$(rep ─ 78)┐"
+    printf '│%-78s│\n' "Key probe"
+    echo "└$(rep ─ 78)┘"
+    for _ in 3 4 5 6 7; do rep ░ 80; echo; done
+    echo "$(rep ░ 10)╔$(rep ═ 38)╗$(rep ░ 30)"
+    printf '%s║%-38s║%s\n' "$(rep ░ 10)" "${1:+ $1}" "$(rep ░ 30)"
+    echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
+    echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
+    for _ in $(seq 12 23); do rep ░ 80; echo; done
+}
+
+dialogue() {
+    printf '%s\n' "Key probe" "   1. Console" "   2. COM1" "Selection? $1"
+    for _ in $(seq 5 24); do echo; done
+}
+
+start() {
+    run_in_window 0 "${1:-80}" "${2:-24}" "$PROBE"
+    wait_text 0 "Selection?"
+}
+
+start_desktop() {
+    start
+    T send-keys -t t:0 1 Enter
+    desktop "" | wait_screen 0 "the desktop"
+}
+
+blank_screen() { for _ in $(seq 1 24); do echo; done; }
+
+case $SCENARIO in
+desktop_keys)
+    start_desktop
+    # Attributes: the pattern blue on white, the box bold yellow on red.
+    T capture-pane -p -e -t t:0 | sed -n 4p | grep -qF $'\e[34m\e[47m░' || fail "pattern not blue on white"
+    T capture-pane -p -e -t t:0 | sed -n 10p | grep -qF $'\e[1m\e[33m\e[41m' || fail "box not bold yellow on red"
+    n=0
+    while read -r key code; do
+        n=$((n + 1))
+        T send-keys -t t:0 "$key"
+        desktop "key $code #$n" | wait_screen 0 "key $key as $code"
+    done <<'KEYS'
+Up 5B41
+Down 5B42
+Right 5B43
+Left 5B44
+Home 5B47
+End 5B4F
+PPage 5B49
+NPage 5B51
+IC 5B52
+DC 5B53
+F1 5B3B
+F5 5B3F
+F10 5B44
+F11 5B85
+F12 5B86
+C-Up 5B8D
+S-F1 5B54
+BTab 5B0F
+Escape 001B
+Enter 000D
+BSpace 007F
+Tab 0009
+C-b 0002
+C-l 000C
+C-r 0012
+C-s 0013
+C-q 0011
+C-z 001A
+C-\ 001C
+a 0061
+Z 005A
+KEYS
+    # An unknown sequence is swallowed whole: only the x after it arrives.
+    T send-keys -t t:0 -H 1b 5b 32 30 30 7e 78
+    n=$((n + 1))
+    desktop "key 0078 #$n" | wait_screen 0 "x after an unknown sequence"
+    T send-keys -t t:0 q
+    expect_status 0 0
+    blank_screen | wait_screen 0 "cleared at exit"
+    expect_restored 0
+    expect_stderr 0 ""
+    ;;
+ctrl_c)
+    start_desktop
+    T send-keys -t t:0 C-c
+    expect_status 0 130
+    expect_restored 0
+    ;;
+sigterm)
+    start_desktop
+    kill -TERM "$(program_pid 0)"
+    expect_status 0 143
+    expect_restored 0
+    ;;
+sighup)
+    start_desktop
+    kill -HUP "$(program_pid 0)"
+    expect_status 0 1
+    expect_restored 0
+    expect_stderr 0 "key_probe: the terminal hung up"
+    ;;
+crash)
+    start_desktop
+    T send-keys -t t:0 '!'
+    expect_status 0 134
+    expect_restored 0
+    ;;
+stop_continue)
+    start_desktop
+    tty=$(pane_tty 0)
+    pid=$(program_pid 0)
+    kill -TSTP "$pid"
+    deadline=$((SECONDS + WAIT_LIMIT))
+    until [ "$(stty -g -F "$tty")" = "$(cat "$WORK/before.0")" ]; do
+        [ $SECONDS -lt $deadline ] || fail "terminal not given back while stopped"
+        sleep 0.05
+    done
+    kill -CONT "$pid"
+    T send-keys -t t:0 Up
+    desktop "key 5B41 #1" | wait_screen 0 "a key after continuing"
+    [ "$(stty -g -F "$tty")" != "$(cat "$WORK/before.0")" ] || fail "raw mode not taken again"
+    T send-keys -t t:0 q
+    expect_status 0 0
+    expect_restored 0
+    ;;
+small_terminal)
+    run_in_window 0 70 20 "$PROBE"
+    wait_text 0 "Selection?"
+    T send-keys -t t:0 1 Enter
+    expect_status 0 1
+    expect_stderr 0 "key_probe: the terminal is 70x20; it needs at least 80x24"
+    expect_restored 0
+    screen_of t:0 | grep -q '░' && fail "drew on a terminal that is too small"
+    true
+    ;;
+quit_dialogue)
+    start
+    T send-keys -t t:0 3 Enter
+    expect_status 0 0
+    dialogue 3 | wait_screen 0 "the dialogue and nothing after it"
+    expect_restored 0
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+echo "PASS: $SCENARIO"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The key probe on a serial line: a socat pty pair, the probe on one end
+# (UI_COM1), picocom on the other end in a tmux pane as the remote terminal
+# (through luit, for a code page 437 terminal in a UTF-8 pane).
+# Usage: probe_serial_test.sh PROBE SCENARIO
+. "$(dirname "$0")/tmux_harness.sh"
+PROBE=$1
+SCENARIO=$2
+
+desktop() {
+    echo "┌$(rep ─ 78)┐"
+    printf '│%-78s│\n' "Key probe"
+    echo "└$(rep ─ 78)┘"
+    for _ in 3 4 5 6 7; do rep ░ 80; echo; done
+    echo "$(rep ░ 10)╔$(rep ═ 38)╗$(rep ░ 30)"
+    printf '%s║%-38s║%s\n' "$(rep ░ 10)" "${1:+ $1}" "$(rep ░ 30)"
+    echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
+    echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
+    for _ in $(seq 12 23); do rep ░ 80; echo; done
+}
+
+start_line() {
+    socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
+    SOCAT=$!
+    BACKGROUND_PIDS=$SOCAT
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    until [ -e "$WORK/com1" ] && [ -e "$WORK/remote" ]; do
+        [ $SECONDS -lt $deadline ] || fail "socat made no pty pair"
+        sleep 0.05
+    done
+    run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" "$PROBE"
+    wait_text 1 "Selection?"
+}
+
+case $SCENARIO in
+keys)
+    start_line
+    T send-keys -t t:1 2 Enter
+    desktop "" | wait_screen 0 "the desktop on the remote terminal"
+    n=0
+    step() {
+        n=$((n + $3))
+        desktop "key $2 #$n" | wait_screen 0 "$1 as $2"
+    }
+    T send-keys -t t:0 Up; step Up 5B41 1
+    T send-keys -t t:0 Down; step Down 5B42 1
+    T send-keys -t t:0 Escape; step "lone Escape" 001B 1
+    T send-keys -t t:0 -H 1b 4f 41; step "ESC O A" 4F41 1
+    T send-keys -t t:0 -H 1b 5b 44; step "ESC [ D" 5B44 1
+    T send-keys -t t:0 a; step a 0061 1
+    T send-keys -t t:0 C-b; step C-b 0002 1
+    # ESC [ 1 5 ~ gives 0x5B31, then 5 and ~ as keys of their own.
+    T send-keys -t t:0 -H 1b 5b 31 35 7e; step "ESC [ 1 5 ~" 007E 3
+    T send-keys -t t:0 q
+    expect_status 1 0
+    expect_restored 1
+    expect_stderr 1 ""
+    ;;
+hangup)
+    start_line
+    T send-keys -t t:1 2 Enter
+    desktop "" | wait_screen 0 "the desktop on the remote terminal"
+    kill "$SOCAT"
+    expect_status 1 1
+    expect_stderr 1 "key_probe: COM1 ($WORK/com1) hung up"
+    expect_restored 1
+    ;;
+no_line)
+    run_in_window 0 80 24 env UI_COM1="$WORK/nothing" "$PROBE"
+    wait_text 0 "Selection?"
+    T send-keys -t t:0 2 Enter
+    expect_status 0 1
+    expect_stderr 0 "key_probe: cannot open COM1 line $WORK/nothing: No such file or directory"
+    expect_restored 0
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+echo "PASS: $SCENARIO"
