@@ -45,6 +45,28 @@ char* AppendPosition(char* p, int row, int col)
     return p;
 }
 
+// The attribute selection and the character of one cell, at p; returns the
+// new end, where the terminating NUL has been written.
+char* AppendPair(char* p, Cell cell)
+{
+    uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    p = AppendStr(p, "\x1B[m");
+    if (attr & 0x80) {
+        p = AppendStr(p, "\x1B[7m");
+    } else if (Colormode != 0) {
+        p = AppendStr(p, "\x1B[3");
+        *p++ = static_cast<char>('0' + (attr & 7));
+        p = AppendStr(p, "m\x1B[4");
+        *p++ = static_cast<char>('0' + ((attr & 0x70) >> 4));
+        *p++ = 'm';
+    }
+    if (attr & 0x08)
+        p = AppendStr(p, "\x1B[1m");
+    *p++ = static_cast<char>(cell & 0xFF);
+    *p = '\0';
+    return p;
+}
+
 // Builds each row of a transmission into a bounded buffer and sends it with
 // TxString. The expected cursor and the last attribute carry over from row to
 // row within one call.
@@ -73,9 +95,7 @@ public:
                 ch = ' ';  // a NUL would end the row text; show the cell as a blank
             if (attr != last_attr_) {
                 last_attr_ = attr;
-                buf_[len_] = '\0';
-                StrCatPair(buf_ + len_, static_cast<Cell>(attr << 8 | ch));
-                len_ += std::strlen(buf_ + len_);
+                len_ = static_cast<size_t>(AppendPair(buf_ + len_, static_cast<Cell>(attr << 8 | ch)) - buf_);
             } else {
                 buf_[len_++] = static_cast<char>(ch);
             }
@@ -108,25 +128,7 @@ private:
 
 }  // namespace
 
-void StrCatPair(char* dest, Cell cell)
-{
-    uint8_t attr = static_cast<uint8_t>(cell >> 8);
-    char* p = dest + std::strlen(dest);
-    p = AppendStr(p, "\x1B[m");
-    if (attr & 0x80) {
-        p = AppendStr(p, "\x1B[7m");
-    } else if (Colormode != 0) {
-        p = AppendStr(p, "\x1B[3");
-        *p++ = static_cast<char>('0' + (attr & 7));
-        p = AppendStr(p, "m\x1B[4");
-        *p++ = static_cast<char>('0' + ((attr & 0x70) >> 4));
-        *p++ = 'm';
-    }
-    if (attr & 0x08)
-        p = AppendStr(p, "\x1B[1m");
-    *p++ = static_cast<char>(cell & 0xFF);
-    *p = '\0';
-}
+void StrCatPair(char* dest, Cell cell) { AppendPair(dest + std::strlen(dest), cell); }
 
 void GoToXY(int16_t x, int16_t y)
 {
