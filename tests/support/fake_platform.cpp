@@ -52,6 +52,8 @@ void FakePlatform::ConsoleByte(uint8_t b) { console.push_back(static_cast<char>(
 int FakePlatform::Getch()
 {
     ++getch_calls;
+    if (on_getch)
+        on_getch();
     if (keys.empty())
         throw ScriptEnded{"keyboard script ended"};
     int k = keys.front();
