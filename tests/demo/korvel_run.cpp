@@ -53,6 +53,14 @@ bool Matches(const Cells& buf, int row, int col, uint8_t attr, std::string_view 
     return true;
 }
 
+std::string CharsAt(const Cells& buf, int row, int col, int len)
+{
+    std::string s;
+    for (int i = 0; i < len; ++i)
+        s += static_cast<char>(buf[static_cast<size_t>(Index(row, col + i))] & 0xFF);
+    return s;
+}
+
 // The display-only menu's window at (5,8)-(39,15); its lines stand on rows 9
 // to 13 from column 6. Cleared, the first line's row is all blanks.
 std::optional<LagRegion> DisplayOnlyAfterRefresh(const Cells& buf)
@@ -87,7 +95,7 @@ std::optional<LagRegion> SubMenuColourValue(const Cells& buf)
     const uint8_t attr = submenu.attr;
     const int row = submenu.y + 4;
     const int col = submenu.x + 17;
-    if (!Matches(buf, row, submenu.x + 1, attr, " Color Mode   :"))
+    if (CharsAt(buf, row, submenu.x + 1, 15) != " Color Mode   :")
         return std::nullopt;
     std::string_view other;
     if (Matches(buf, row, col, attr, "ON "))
