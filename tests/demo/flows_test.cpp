@@ -581,18 +581,23 @@ TEST(KorvelStatusLine, CtrlBInADialogRepaintsButKeepsTheOldModeTextUntilAMenuRed
     });
 }
 
-TEST(KorvelShutdown, ClosesTheStatusLineOnlyWhenItIsOpen)
+TEST(KorvelShutdown, ClosesTheStatusLineOnlyWhenItIsOpenAndClearsInTheModeInForce)
 {
-    const std::string row_23_restored = "\x1B[24;1H" "\x1B[m\x1B[34m\x1B[47m" + std::string(80, '\xB0');
+    const std::string row_23 = "\x1B[24;1H" "\x1B[m\x1B[34m\x1B[47m" + std::string(80, '\xB0');
+    const std::string row_23_black_and_white = "\x1B[24;1H" "\x1B[m" + std::string(80, '\xB0');
+    const std::string clear_black_and_white = "\x1B[m\x1B[2J\x1B[1;1H";
     struct Case {
         const char* name;
         Keys keys;
-        bool restored;
+        std::string restored;  // row 23 as sent when the status line closes
+        const std::string& clear;
     };
     const Case cases[] = {
-        {"on", {}, true},
-        {"switched off", Text("3") + kEnter + kRight + kEnter, false},
-        {"off and on again", Text("3") + kEnter + kRight + kEnter + Text("s") + kEnter + kEnter + kEscape, true},
+        {"on", {}, row_23, kClearAtExit},
+        {"switched off", Text("3") + kEnter + kRight + kEnter, "", kClearAtExit},
+        {"off and on again", Text("3") + kEnter + kRight + kEnter + Text("s") + kEnter + kEnter + kEscape, row_23,
+         kClearAtExit},
+        {"black and white", kCtrlB, row_23_black_and_white, clear_black_and_white},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,7 +606,12 @@ TEST(KorvelShutdown, ClosesTheStatusLineOnlyWhenItIsOpen)
             run.Press(c.keys + kExitYes);
             EXPECT_EQ(run.Run({1}), -1);
             std::string shutdown = run.fake.console.substr(run.wait_bytes.back());
-            EXPECT_EQ(shutdown.find(row_23_restored) != std::string::npos, c.restored);
+            if (c.restored.empty())
+                EXPECT_EQ(shutdown.find("\x1B[24;1H\x1B[m"), std::string::npos) << "row 23 is not sent";
+            else
+                EXPECT_NE(shutdown.find(c.restored), std::string::npos) << "row 23 gets its background back";
+            ASSERT_GE(shutdown.size(), c.clear.size());
+            EXPECT_EQ(fake::Escaped(shutdown.substr(shutdown.size() - c.clear.size())), fake::Escaped(c.clear));
             EXPECT_EQ(run.fake.local.find("Malloc"), std::string::npos) << run.fake.local;
             EXPECT_EQ(StatusWin, nullptr);
         });
