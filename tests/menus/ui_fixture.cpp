@@ -33,6 +33,7 @@ int WatchingPlatform::Getch()
         if (Screen* s = GetActiveScreen())
             std::copy(s, s + kScreenCells, snap.begin());
         at_key.push_back(snap);
+        sent_at_key.push_back(console.size());
     }
     int k = FakePlatform::Getch();
     in_extended_ = !in_extended_ && k == 0;
@@ -85,6 +86,18 @@ std::string UiTest::Sent()
     std::string s;
     s.swap(fake.console);
     return s;
+}
+
+std::vector<std::string> UiTest::Steps() const
+{
+    std::vector<std::string> steps;
+    size_t from = 0;
+    for (size_t at : fake.sent_at_key) {
+        steps.push_back(fake.console.substr(from, at - from));
+        from = at;
+    }
+    steps.push_back(fake.console.substr(from));
+    return steps;
 }
 
 ScreenCells UiTest::Now() const

@@ -22,11 +22,13 @@ struct Rect {
     int left, top, right, bottom;
 };
 
-// Keeps a copy of the active screen at the start of every key read.
+// Keeps a copy of the active screen, and the count of console bytes sent so
+// far, at the start of every key read.
 class WatchingPlatform : public fake::FakePlatform {
 public:
     int Getch() override;
     std::vector<ScreenCells> at_key;
+    std::vector<size_t> sent_at_key;
 
 private:
     bool in_extended_ = false;
@@ -44,6 +46,9 @@ protected:
 
     // Console bytes since the last call.
     std::string Sent();
+    // Console bytes cut at every key read: [0] what was sent before the first
+    // key, [i] what the i-th key made the code send before it read the next.
+    std::vector<std::string> Steps() const;
     ScreenCells Now() const;
 
     WatchingPlatform fake;
