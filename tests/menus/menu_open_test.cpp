@@ -522,6 +522,29 @@ TEST_F(MenuOpenTest, CtrlLAndCtrlRRepaintWithoutChangingTheMode)
     EXPECT_EQ(g_trace, (std::vector<int16_t>{0, 0, 0}));
 }
 
+TEST_F(MenuOpenTest, MenuWithoutLinesReturnsMinusOneWithoutDrawing)
+{
+    Menu empty{10, 4, "", 0, g_file_items, Trace, 0x47, 2, nullptr};
+    const ScreenCells before = Now();
+    EXPECT_EQ(MenuOpen(&empty), -1);
+    EXPECT_EQ(fake.console, "");
+    EXPECT_EQ(fake.getch_calls, 0);
+    EXPECT_EQ(Now(), before);
+}
+
+// Under the address sanitizer a read past the text fails this test.
+TEST_F(MenuOpenTest, HotLetterIndexPastTheTextIsNotDrawn)
+{
+    static const char kShort[] = " Ab";
+    MenuItem items[] = {{kShort, 9, nullptr}, {" Zed ", 1, nullptr}};
+    Menu menu{10, 4, "", 2, items, Trace, 0x47, 2, nullptr};
+    Press({kKeyDown, 13});
+
+    EXPECT_EQ(MenuOpen(&menu), 1);
+
+    EXPECT_EQ(Attrs(fake.at_key[1], {11, 5, 13, 5}, {{0x47, '.'}})[0], "...");
+}
+
 // Display-only menus.
 MenuItem g_display_items[] = {{"  Item  | Value ", -1, nullptr}, {"================", -1, nullptr},
                               {" Mode   :       ", -1, nullptr}};
