@@ -1,9 +1,16 @@
 #include "korvel.h"
 
 namespace {
-constexpr RuleLine<24> kSeparator{'\xC4'};
-}  // namespace
 
+constexpr RuleLine<24> kSeparator{'\xC4'};
+
+constexpr int16_t kKeyEscape = 27;
+constexpr int16_t kYes = 'Y';
+constexpr int16_t kNo = 'N';
+constexpr int16_t kOn = 'N';
+constexpr int16_t kOff = 'F';
+
+}  // namespace
 
 MenuItem mainmenuitems[9] = {
     {" 1. WinMessage examples ", 1, WinMessageExample},
@@ -18,14 +25,6 @@ MenuItem mainmenuitems[9] = {
 };
 
 Menu mainmenu = {3, 5, "[ Main Menu ]", 9, mainmenuitems, nullptr, 0x47, 0x06, nullptr};
-
-namespace {
-constexpr int16_t kKeyEscape = 27;
-constexpr int16_t kYes = 'Y';
-constexpr int16_t kNo = 'N';
-constexpr int16_t kOn = 'N';
-constexpr int16_t kOff = 'F';
-}  // namespace
 
 int16_t NoFunc(void) { return 0; }
 

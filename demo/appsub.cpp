@@ -3,10 +3,17 @@
 #include <cstdio>
 
 namespace {
+
+int16_t picklistvalue = 0;
+
+// Results of the pick list below this are its lines (or -1, no window).
+constexpr int16_t kPickListLines = 5;
+constexpr int16_t kValueColumn = 17;
+
 constexpr RuleLine<32> kSeparator{'\xC4'};
 constexpr RuleLine<32> kDoubleRule{'\xCD'};
-}  // namespace
 
+}  // namespace
 
 MenuItem submenuitems[9] = {
     {">>This area avail for headings<<", -2, NoFunc},
@@ -41,16 +48,6 @@ MenuItem displaymenuitems[5] = {
 };
 
 Menu displaymenu = {5, 8, "", 5, displaymenuitems, DisplaySubMenu, 0x5B, 0x05, nullptr};
-
-namespace {
-
-int16_t picklistvalue = 0;
-
-// Results of the pick list below this are its lines (or -1, no window).
-constexpr int16_t kPickListLines = 5;
-constexpr int16_t kValueColumn = 17;
-
-}  // namespace
 
 PickListText PickListValueText(int16_t value)
 {
