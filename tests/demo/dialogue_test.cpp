@@ -101,9 +101,6 @@ std::string SerialSession(int16_t port_answer, uint16_t base)
     fake.base = base;
     fake.answers = {2, port_answer};
     fake.ReceiveNow("x\r\r");
-    // A byte still on its way keeps the fake UART from taking the polls of
-    // the last transmissions for a reader waiting on an empty line.
-    fake.Receive('z', UINT64_MAX);
     EXPECT_EQ(KorvelMain(), -1);
     EXPECT_EQ(fake.local, kModeDialogue + kPortDialogue);
     EXPECT_EQ(fake.divisor_low, 12) << "9600 baud";

@@ -135,6 +135,7 @@ void FakePlatform::PortOut(uint16_t port, uint8_t value)
         } else {
             transmitted.push_back(static_cast<char>(value));
             busy_left_ = busy_polls;
+            empty_polls_ = 0;  // a sender is not waiting for input
         }
         break;
     case 1:
