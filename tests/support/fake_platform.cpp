@@ -127,10 +127,6 @@ void FakePlatform::PortOut(uint16_t port, uint8_t value)
 {
     uint16_t off = static_cast<uint16_t>(port - base);
     log.push_back({off, value, true, now_us});
-    // A program that writes is not idly waiting for input: only an unbroken
-    // run of polls moves the clock on (and long transmissions never end the
-    // script).
-    empty_polls_ = 0;
     bool dlab = (line_control & 0x80) != 0;
     switch (off) {
     case 0:
