@@ -96,6 +96,14 @@ void TxChar(uint8_t b)
 
 void TxString(const char* text)
 {
+    // Every repaint passes through here; in console mode the platform is
+    // looked up once per text rather than once per byte.
+    if (Comport == kConsole) {
+        plat::Platform& console = plat::Current();
+        for (const char* p = text; *p != '\0'; ++p)
+            console.ConsoleByte(static_cast<uint8_t>(*p));
+        return;
+    }
     for (const char* p = text; *p != '\0'; ++p)
         TxChar(static_cast<uint8_t>(*p));
 }

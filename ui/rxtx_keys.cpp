@@ -1,1 +1,36 @@
 #include "rxtx.h"
+#include "userint.h"
+
+namespace {
+
+constexpr KeyCode kCtrlB = 2;
+constexpr KeyCode kCtrlL = 12;
+constexpr KeyCode kCtrlR = 18;
+
+void ToggleColour() { Colormode = Colormode == 0 ? 1 : 0; }
+
+}  // namespace
+
+KeyCode RxByte(void)
+{
+    for (;;) {
+        KeyCode key = RxChar();
+        if (key == kCtrlB)
+            ToggleColour();
+        if (key != kCtrlB && key != kCtrlL && key != kCtrlR)
+            return key;
+        TxScreen(GetActiveScreen(), 1);
+    }
+}
+
+KeyCode RxMenuItem(void)
+{
+    KeyCode key = RxChar();
+    if (key == kCtrlB) {
+        ToggleColour();
+        return kKeyRefresh;
+    }
+    if (key == kCtrlL || key == kCtrlR)
+        return kKeyRefresh;
+    return key;
+}

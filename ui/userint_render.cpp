@@ -45,73 +45,11 @@ char* AppendPosition(char* p, int row, int col)
     return p;
 }
 
-// Builds each row of a transmission into a bounded buffer and sends it with
-// TxString. The expected cursor and the last attribute carry over from row to
-// row within one call.
-class RowEncoder {
-public:
-    void Row(const Screen* screen, int16_t row, int16_t first, int16_t last, bool skip_spaces)
-    {
-        len_ = 0;
-        buf_[0] = '\0';
-        for (int16_t c = first; c <= last; ++c) {
-            // Send what is built so far rather than overflow the buffer; the
-            // byte stream is the same as an unbounded buffer would give.
-            if (len_ >= kThreshold)
-                Flush();
-            Cell cell = screen[row * kScreenCols + c];
-            uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
-            uint8_t attr = static_cast<uint8_t>(cell >> 8);
-            if (skip_spaces && ch == ' ')
-                continue;
-            if (c != exp_col_ || row != exp_row_) {
-                len_ = static_cast<size_t>(AppendPosition(buf_ + len_, row + 1, c + 1) - buf_);
-                exp_col_ = c;
-                exp_row_ = row;
-            }
-            if (ch == 0)
-                ch = ' ';  // a NUL would end the row text; show the cell as a blank
-            if (attr != last_attr_) {
-                last_attr_ = attr;
-                buf_[len_] = '\0';
-                StrCatPair(buf_ + len_, static_cast<Cell>(attr << 8 | ch));
-                len_ += std::strlen(buf_ + len_);
-            } else {
-                buf_[len_++] = static_cast<char>(ch);
-            }
-            if (ch < 32)
-                exp_col_ = -1;
-            else
-                ++exp_col_;
-        }
-        Flush();
-    }
-
-private:
-    void Flush()
-    {
-        buf_[len_] = '\0';
-        if (len_ > 0)
-            TxString(buf_);
-        len_ = 0;
-    }
-
-    static constexpr size_t kBufSize = 512;
-    static constexpr size_t kThreshold = 480;
-    char buf_[kBufSize];
-    size_t len_ = 0;
-    int16_t exp_col_ = -1;
-    int16_t exp_row_ = -1;
-    uint8_t last_attr_ = 0;
-};
-
-
-}  // namespace
-
-void StrCatPair(char* dest, Cell cell)
+// The attribute selection and the character of one cell, at p; returns the
+// new end, where the terminating NUL has been written.
+char* AppendPair(char* p, Cell cell)
 {
     uint8_t attr = static_cast<uint8_t>(cell >> 8);
-    char* p = dest + std::strlen(dest);
     p = AppendStr(p, "\x1B[m");
     if (attr & 0x80) {
         p = AppendStr(p, "\x1B[7m");
@@ -126,7 +64,74 @@ void StrCatPair(char* dest, Cell cell)
         p = AppendStr(p, "\x1B[1m");
     *p++ = static_cast<char>(cell & 0xFF);
     *p = '\0';
+    return p;
 }
+
+// Builds each row of a transmission into a bounded buffer and sends it with
+// TxString. The expected cursor and the last attribute carry over from row to
+// row within one call.
+class RowEncoder {
+public:
+    void Row(const Screen* screen, int16_t row, int16_t first, int16_t last, bool skip_spaces)
+    {
+        // The state lives in locals for the loop and is stored back after it.
+        const Cell* cells = screen + row * kScreenCols;
+        char* p = buf_;
+        char* const limit = buf_ + kThreshold;
+        int exp_col = exp_col_;
+        int exp_row = exp_row_;
+        uint8_t last_attr = last_attr_;
+        for (int c = first; c <= last; ++c) {
+            // Send what is built so far rather than overflow the buffer; the
+            // byte stream is the same as an unbounded buffer would give.
+            if (p >= limit)
+                p = Flush(p);
+            const Cell cell = cells[c];
+            uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
+            const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+            if (skip_spaces && ch == ' ')
+                continue;
+            if (c != exp_col || row != exp_row) {
+                p = AppendPosition(p, row + 1, c + 1);
+                exp_col = c;
+                exp_row = row;
+            }
+            if (ch == 0)
+                ch = ' ';  // a NUL would end the row text; show the cell as a blank
+            if (attr != last_attr) {
+                last_attr = attr;
+                p = AppendPair(p, static_cast<Cell>(attr << 8 | ch));
+            } else {
+                *p++ = static_cast<char>(ch);
+            }
+            exp_col = ch < 32 ? -1 : exp_col + 1;
+        }
+        Flush(p);
+        exp_col_ = exp_col;
+        exp_row_ = exp_row;
+        last_attr_ = last_attr;
+    }
+
+private:
+    char* Flush(char* end)
+    {
+        *end = '\0';
+        if (end != buf_)
+            TxString(buf_);
+        return buf_;
+    }
+
+    static constexpr size_t kBufSize = 512;
+    static constexpr size_t kThreshold = 480;
+    char buf_[kBufSize];
+    int exp_col_ = -1;
+    int exp_row_ = -1;
+    uint8_t last_attr_ = 0;
+};
+
+}  // namespace
+
+void StrCatPair(char* dest, Cell cell) { AppendPair(dest + std::strlen(dest), cell); }
 
 void GoToXY(int16_t x, int16_t y)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ public:
     void ExtKey(int scan);
     std::deque<int> keys;
     int getch_calls = 0;
+    // Called at the start of every Getch, before a key is taken: the program
+    // waits for a key there, so a test may look at its output or add keys.
+    std::function<void()> on_getch;
 
     // Start-up dialogue answers for ReadInt; nullopt is a failed conversion.
     std::deque<std::optional<int16_t>> answers;
