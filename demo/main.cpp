@@ -1,3 +1,8 @@
 #include "korvel.h"
+#include "linux_platform.h"
 
-int main() { return KorvelMain(); }
+int main()
+{
+    plat::InstallLinux();
+    return KorvelMain();
+}
