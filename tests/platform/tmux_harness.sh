@@ -122,3 +122,75 @@ expect_stderr() {
 
 # Rows of one character repeated.
 rep() { local s="" i; for ((i = 0; i < $2; i++)); do s+="$1"; done; printf '%s' "$s"; }
+
+# The reverse-video text of each row of the screen, as "ROW:text" (rows
+# counted from 0), read from the attributes tmux reports.
+reverse_of() {
+    T capture-pane -p -e -t "$1" | perl -CSD -ne '
+        chomp; my ($rev, $out) = (0, "");
+        while (length) {
+            if (s/^\e\[([0-9;]*)m//) {
+                for my $p (split /;/, ($1 eq "" ? "0" : $1), -1) {
+                    $p = 0 if $p eq "";
+                    $rev = 1 if $p == 7;
+                    $rev = 0 if $p == 0 || $p == 27;
+                }
+            } elsif (s/^\e\[[0-9;]*[A-Za-z]//) {
+            } else {
+                s/^(.)//s; $out .= $1 if $rev;
+            }
+        }
+        print $. - 1, ":", $out, "\n" if $out ne "";'
+}
+
+# wait_reverse WINDOW WHAT < "ROW:text" lines: until exactly those rows
+# show exactly that text in reverse video.
+wait_reverse() {
+    local w=$1 what=$2 deadline=$((SECONDS + WAIT_LIMIT))
+    cat > "$WORK/expected.rev"
+    while true; do
+        reverse_of "t:$w" > "$WORK/actual.rev"
+        cmp -s "$WORK/expected.rev" "$WORK/actual.rev" && return 0
+        if [ $SECONDS -ge $deadline ]; then
+            echo "--- expected / actual reverse video ($what):" >&2
+            diff "$WORK/expected.rev" "$WORK/actual.rev" >&2 || true
+            fail "highlight in window $w is not $what"
+        fi
+        sleep 0.05
+    done
+}
+
+# A screen of 24 rows built by drawing into it: new_screen, then put and
+# box, then show.
+ROWS=()
+new_screen() { ROWS=(); local r; for ((r = 0; r < 24; r++)); do ROWS[r]=$(rep ' ' 80); done; }
+put() {
+    local r=$1 c=$2 text=$3
+    ROWS[r]="${ROWS[r]:0:c}${text}${ROWS[r]:c+${#text}}"
+}
+# box COL ROW single|double TITLE LINE...: a frame around the lines, the
+# title on the top border from its third column.
+box() {
+    local c=$1 r=$2 kind=$3 title=$4
+    shift 4
+    local w=${#1} h v tl tr bl br
+    if [ "$kind" = double ]; then
+        h=═ v=║ tl=╔ tr=╗ bl=╚ br=╝
+    else
+        h=─ v=│ tl=┌ tr=┐ bl=└ br=┘
+    fi
+    local top
+    if [ -n "$title" ]; then
+        top="$h$title$(rep "$h" $((w - 1 - ${#title})))"
+    else
+        top=$(rep "$h" "$w")
+    fi
+    put "$r" "$c" "$tl$top$tr"
+    local line
+    for line in "$@"; do
+        r=$((r + 1))
+        put "$r" "$c" "$v$line$v"
+    done
+    put $((r + 1)) "$c" "$bl$(rep "$h" "$w")$br"
+}
+show() { printf '%s\n' "${ROWS[@]}"; }
