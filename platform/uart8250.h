@@ -48,7 +48,7 @@ public:
     // Reads after this many empty line status reads with nothing sent may
     // wait this long for a byte.
     static constexpr unsigned kQuietPolls = 64;
-    static constexpr int kIdleWaitMs = 10;
+    static constexpr int kIdleWaitMs = 20;
 
     static constexpr uint8_t kDataReady = 0x01;
     static constexpr uint8_t kThrEmpty = 0x20;
