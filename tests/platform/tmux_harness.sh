@@ -43,7 +43,8 @@ run_in_window() {
     shift 3
     {
         echo "stty -g > '$WORK/before.$n'"
-        printf '%q ' "$@"
+        # The program's pid: the shell that writes it becomes the program.
+        printf '%q ' bash -c 'echo $$ > "$0"; exec "$@"' "$WORK/pid.$n" "$@"
         echo "2> '$WORK/stderr.$n'"
         echo "echo \$? > '$WORK/status.$n.tmp'"
         echo "stty -g > '$WORK/after.$n'"
@@ -58,11 +59,14 @@ run_in_window() {
     T set-option -t t -g status off >/dev/null 2>&1 || true
 }
 
-# The program the pane's shell started.
+# The pid of the program started in window N.
 program_pid() {
-    local shell
-    shell=$(T display -p -t "t:$1" '#{pane_pid}')
-    ps -o pid= --ppid "$shell" | head -1 | tr -d ' '
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    until [ -s "$WORK/pid.$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "no pid for window $1"
+        sleep 0.05
+    done
+    cat "$WORK/pid.$1"
 }
 
 pane_tty() { T display -p -t "t:$1" '#{pane_tty}'; }
