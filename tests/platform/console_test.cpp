@@ -1,11 +1,18 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
 #include "platform_fixture.h"
 #include "rxtx.h"
+#include "tty_restore.h"
 #include "userint.h"
 
 namespace {
@@ -158,6 +165,62 @@ TEST_F(Console, PendingEscapeIsDeliveredBeforeTheInputEnds)
     Type("\x1B");
     EndInput();
     EXPECT_EQ(RxChar(), 27);
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard is a terminal here: the slave side of a pty, the test typing
+// on the master side.
+TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(tty, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+
+    {
+        setenv("UI_CHARSET", "cp437", 1);
+        plat::LinuxPlatform p(tty, tty);
+        plat::Install(&p);
+        SetCOM(4, 12);
+        // The dialogue still reads a line the normal way.
+        ASSERT_EQ(write(master, "1\n", 2), 2);
+        int16_t answer = 0;
+        ASSERT_TRUE(p.ReadInt(&answer));
+        EXPECT_EQ(answer, 1);
+        termios dialogue{};
+        tcgetattr(tty, &dialogue);
+        EXPECT_NE(dialogue.c_lflag & ICANON, 0u);
+
+        // The first byte drawn turns raw mode on; from then on ^S, ^Q, ^Z,
+        // Enter and ^\ arrive as bytes.
+        TxString("\x1B[m");
+        ASSERT_EQ(write(master, "\x13\x11\x1A\r\x1C", 5), 5);
+        std::vector<KeyCode> got;
+        for (int i = 0; i < 5; ++i)
+            got.push_back(RxChar());
+        EXPECT_EQ(got, (std::vector<KeyCode>{0x13, 0x11, 0x1A, 13, 0x1C}));
+        termios raw{};
+        tcgetattr(tty, &raw);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        plat::Install(nullptr);
+    }
+    plat::tty::RestoreAll(false);
+    termios after{};
+    ASSERT_EQ(tcgetattr(tty, &after), 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    close(tty);
+    close(master);
 }
 
 }  // namespace
