@@ -4,36 +4,10 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "counting_sink.h"
 #include "userint.h"
 
 namespace {
-
-// Counts the console bytes instead of writing them anywhere.
-class CountingPlatform : public plat::Platform {
-public:
-    CountingPlatform() : previous_(&plat::Current()) { plat::Install(this); }
-    ~CountingPlatform() override { plat::Install(previous_); }
-
-    void ConsoleByte(uint8_t) override { ++bytes; }
-    int Getch() override
-    {
-        ++messages;
-        return 13;
-    }
-    void PutLine(const char*) override {}
-    void PutText(const char*) override {}
-    bool ReadInt(int16_t*) override { return false; }
-    uint8_t PortIn(uint16_t) override { return 0xFF; }
-    void PortOut(uint16_t, uint8_t) override {}
-    void Delay(unsigned) override {}
-
-    uint64_t bytes = 0;
-    int messages = 0;
-
-private:
-    plat::Platform* previous_;
-};
 
 // The demo's desktop with its header, status line and an open main menu.
 struct Desktop {

@@ -2,24 +2,10 @@
 
 #include <string>
 
-#include "platform.h"
+#include "counting_sink.h"
 #include "userint.h"
 
 namespace {
-
-// A console that only counts the bytes it is given.
-class CountingSink : public plat::Platform {
-public:
-    void ConsoleByte(uint8_t) override { ++bytes; }
-    int Getch() override { return 27; }
-    void PutLine(const char*) override {}
-    void PutText(const char*) override {}
-    bool ReadInt(int16_t*) override { return false; }
-    uint8_t PortIn(uint16_t) override { return 0x60; }
-    void PortOut(uint16_t, uint8_t) override {}
-    void Delay(unsigned) override {}
-    uint64_t bytes = 0;
-};
 
 // Nine lines of 24 characters at (3,5), double border with shadow: the
 // window (3,5)-(29,16).
@@ -34,9 +20,7 @@ Menu g_menu{3, 5, "[ File ]", 9, g_items, nullptr, 0x47, 6, nullptr};
 
 void BM_MenuHighlightMove(benchmark::State& state)
 {
-    CountingSink sink;
-    plat::Platform* previous = &plat::Current();
-    plat::Install(&sink);
+    CountingPlatform sink;
     SetCOM(4, 12);
     Colormode = 1;
     StatusWin = nullptr;
@@ -60,7 +44,6 @@ void BM_MenuHighlightMove(benchmark::State& state)
 
     WinFastClose(win);
     mfree(screen);
-    plat::Install(previous);
 }
 BENCHMARK(BM_MenuHighlightMove);
 

@@ -2,30 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const char* Cp437(uint8_t c)
-{
-    switch (c) {
-    case 0xB0: return "░";
-    case 0xB3: return "│";
-    case 0xBA: return "║";
-    case 0xBB: return "╗";
-    case 0xBC: return "╝";
-    case 0xBF: return "┐";
-    case 0xC0: return "└";
-    case 0xC4: return "─";
-    case 0xC8: return "╚";
-    case 0xC9: return "╔";
-    case 0xCD: return "═";
-    case 0xD9: return "┘";
-    case 0xDA: return "┌";
-    default: return nullptr;
-    }
-}
-
-}  // namespace
-
 int WatchingPlatform::Getch()
 {
     if (!in_extended_) {
@@ -105,40 +81,6 @@ ScreenCells UiTest::Now() const
     ScreenCells s{};
     std::copy(screen, screen + kScreenCells, s.begin());
     return s;
-}
-
-std::vector<std::string> Text(const Cell* cells, Rect r)
-{
-    std::vector<std::string> rows;
-    for (int y = r.top; y <= r.bottom; ++y) {
-        std::string row;
-        for (int x = r.left; x <= r.right; ++x) {
-            auto ch = static_cast<uint8_t>(cells[y * kScreenCols + x] & 0xFF);
-            if (const char* u = Cp437(ch))
-                row += u;
-            else if (ch >= 32 && ch < 127)
-                row += static_cast<char>(ch);
-            else
-                row += '?';
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<std::string> Attrs(const Cell* cells, Rect r, const std::map<uint8_t, char>& legend)
-{
-    std::vector<std::string> rows;
-    for (int y = r.top; y <= r.bottom; ++y) {
-        std::string row;
-        for (int x = r.left; x <= r.right; ++x) {
-            auto a = static_cast<uint8_t>(cells[y * kScreenCols + x] >> 8);
-            auto it = legend.find(a);
-            row += it != legend.end() ? it->second : '?';
-        }
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 int LiveBlocks()

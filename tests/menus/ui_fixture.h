@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "screen_text.h"
 #include "userint.h"
 
 extern int g_status_calls;
 
 using ScreenCells = std::array<Cell, kScreenCells>;
-
-struct Rect {
-    int left, top, right, bottom;
-};
 
 // Keeps a copy of the active screen, and the count of console bytes sent so
 // far, at the start of every key read.
@@ -55,13 +52,7 @@ protected:
     Screen* screen = nullptr;
 };
 
-// Characters of a rectangle, one string per row, code page 437 box drawing
-// shown as the matching Unicode characters.
-std::vector<std::string> Text(const Cell* cells, Rect r);
 inline std::vector<std::string> Text(const ScreenCells& s, Rect r) { return Text(s.data(), r); }
-// Attributes of a rectangle, one letter per cell from the legend; '?' for an
-// attribute the legend does not name.
-std::vector<std::string> Attrs(const Cell* cells, Rect r, const std::map<uint8_t, char>& legend);
 inline std::vector<std::string> Attrs(const ScreenCells& s, Rect r, const std::map<uint8_t, char>& legend)
 {
     return Attrs(s.data(), r, legend);
