@@ -54,3 +54,13 @@ echo "serial mode:  $((s1 - s0)) us"
 
 echo "== system calls of serial mode in 5 s of waiting:"
 timeout -s INT 5 strace -q -c -p "$spid" 2>&1 || true
+
+echo "== system calls of one whole-screen repaint (serial mode, ^L from the remote terminal):"
+strace -q -c -o "$WORK/strace.serial" -p "$spid" &
+tracer=$!
+sleep 1
+T send-keys -t t:1 C-l
+sleep 1
+kill -INT "$tracer"
+wait "$tracer" 2>/dev/null || true
+cat "$WORK/strace.serial"
