@@ -16,8 +16,8 @@ namespace plat {
 
 class Uart8250 {
 public:
-    // The line opens at the first register access. `open` names it as
-    // UI_COMn gives it ("stdio" or a device path).
+    // The line, opened at the first register access: its port name and
+    // what UI_COMn gives ("stdio" or a device path).
     struct Line {
         std::string name;  // "COM1"
         std::string path;
