@@ -23,7 +23,6 @@ struct Slot {
 constexpr int kSlots = 6;
 Slot g_slot[kSlots];
 volatile sig_atomic_t g_count = 0;
-volatile sig_atomic_t g_abnormal = 0;
 void (*g_exit_hook)() = nullptr;
 char g_hangup_msg[160];
 size_t g_hangup_len = 0;
@@ -97,7 +96,9 @@ void AtExit()
 {
     if (g_exit_hook != nullptr)
         g_exit_hook();
-    RestoreSlots(g_abnormal != 0, TCSADRAIN);
+    // A program that drew on the terminal may leave colours set; the shell
+    // after it gets plain attributes back on every way out.
+    RestoreSlots(true, TCSADRAIN);
 }
 
 void Catch(int sig, void (*fn)(int), bool keep_ignored)
@@ -147,8 +148,6 @@ bool Set(int fd, const termios& settings)
 
 void RestoreAll(bool abnormal) { RestoreSlots(abnormal, TCSADRAIN); }
 
-void MarkAbnormal() { g_abnormal = 1; }
-
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
 {
     static bool installed = false;
@@ -177,7 +176,6 @@ void Quit(int status, const char* line)
         ssize_t r = write(STDERR_FILENO, text.data(), text.size());
         (void)r;
     }
-    MarkAbnormal();
     std::exit(status);
 }
 

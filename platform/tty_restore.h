@@ -8,7 +8,7 @@
 namespace plat::tty {
 
 // Remembers fd's settings as they are now. reset_fd, when not -1, gets an
-// attribute reset if the program ends abnormally. False when fd is not a
+// attribute reset when the settings are put back. False when fd is not a
 // terminal or every slot is taken.
 bool Save(int fd, int reset_fd);
 // Applies settings to a saved terminal and remembers them, so that they can
@@ -18,8 +18,6 @@ bool Saved(int fd);
 
 // Puts every saved terminal back now (normal exit paths use TCSADRAIN).
 void RestoreAll(bool abnormal);
-// The next exit counts as abnormal: attributes are reset on the way out.
-void MarkAbnormal();
 
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -221,6 +223,50 @@ TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     close(tty);
     close(master);
+}
+
+// What the terminal receives, to the end, from a child that uses it as its
+// console and then exits normally.
+std::string ChildOnTerminal(bool draws)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return "no pty";
+    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("UI_CHARSET", "cp437", 1);
+        dup2(tty, STDIN_FILENO);
+        dup2(tty, STDOUT_FILENO);
+        plat::InstallLinux();
+        SetCOM(4, 12);
+        if (draws)
+            TxString("\x1B[1m\x1B[40m\x1B[37m\x1B[2J");  // as the final clear in colour mode leaves it
+        std::exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::string got;
+    char buf[256];
+    pollfd pfd{master, POLLIN, 0};
+    while (poll(&pfd, 1, 200) > 0 && (pfd.revents & POLLIN) != 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    close(tty);
+    close(master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        got += "<child did not exit with 0>";
+    return got;
+}
+
+TEST(ConsoleTerminal, NormalExitAfterDrawingLeavesPlainAttributesAndAQuietExitSendsNothing)
+{
+    EXPECT_EQ(fake::Escaped(ChildOnTerminal(true)),
+              fake::Escaped("\x1B[1m\x1B[40m\x1B[37m\x1B[2J" "\x1B[m"));
+    EXPECT_EQ(fake::Escaped(ChildOnTerminal(false)), "");
 }
 
 }  // namespace
