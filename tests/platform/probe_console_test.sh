@@ -7,19 +7,6 @@
 PROBE=$1
 SCENARIO=$2
 
-# The probe's desktop, with TEXT in the first row of its box.
-desktop() {
-    echo "┌$(rep ─ 78)┐"
-    printf '│%-78s│\n' "Key probe"
-    echo "└$(rep ─ 78)┘"
-    for _ in 3 4 5 6 7; do rep ░ 80; echo; done
-    echo "$(rep ░ 10)╔$(rep ═ 38)╗$(rep ░ 30)"
-    printf '%s║%-38s║%s\n' "$(rep ░ 10)" "${1:+ $1}" "$(rep ░ 30)"
-    echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
-    echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
-    for _ in $(seq 12 23); do rep ░ 80; echo; done
-}
-
 dialogue() {
     printf '%s\n' "Key probe" "   1. Console" "   2. COM1" "Selection? $1"
     for _ in $(seq 5 24); do echo; done
@@ -33,7 +20,7 @@ start() {
 start_desktop() {
     start
     T send-keys -t t:0 1 Enter
-    desktop "" | wait_screen 0 "the desktop"
+    probe_desktop "" | wait_screen 0 "the desktop"
 }
 
 blank_screen() { for _ in $(seq 1 24); do echo; done; }
@@ -48,7 +35,7 @@ desktop_keys)
     while read -r key code; do
         n=$((n + 1))
         T send-keys -t t:0 "$key"
-        desktop "key $code #$n" | wait_screen 0 "key $key as $code"
+        probe_desktop "key $code #$n" | wait_screen 0 "key $key as $code"
     done <<'KEYS'
 Up 5B41
 Down 5B42
@@ -85,7 +72,7 @@ KEYS
     # An unknown sequence is swallowed whole: only the x after it arrives.
     T send-keys -t t:0 -H 1b 5b 32 30 30 7e 78
     n=$((n + 1))
-    desktop "key 0078 #$n" | wait_screen 0 "x after an unknown sequence"
+    probe_desktop "key 0078 #$n" | wait_screen 0 "x after an unknown sequence"
     T send-keys -t t:0 q
     expect_status 0 0
     blank_screen | wait_screen 0 "cleared at exit"
@@ -129,7 +116,7 @@ stop_continue)
     done
     kill -CONT "$pid"
     T send-keys -t t:0 Up
-    desktop "key 5B41 #1" | wait_screen 0 "a key after continuing"
+    probe_desktop "key 5B41 #1" | wait_screen 0 "a key after continuing"
     [ "$(stty -g -F "$tty")" != "$(cat "$WORK/before.0")" ] || fail "raw mode not taken again"
     T send-keys -t t:0 q
     expect_status 0 0

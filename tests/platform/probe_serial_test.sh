@@ -7,18 +7,6 @@
 PROBE=$1
 SCENARIO=$2
 
-desktop() {
-    echo "┌$(rep ─ 78)┐"
-    printf '│%-78s│\n' "Key probe"
-    echo "└$(rep ─ 78)┘"
-    for _ in 3 4 5 6 7; do rep ░ 80; echo; done
-    echo "$(rep ░ 10)╔$(rep ═ 38)╗$(rep ░ 30)"
-    printf '%s║%-38s║%s\n' "$(rep ░ 10)" "${1:+ $1}" "$(rep ░ 30)"
-    echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
-    echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
-    for _ in $(seq 12 23); do rep ░ 80; echo; done
-}
-
 start_line() {
     socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
     SOCAT=$!
@@ -37,11 +25,11 @@ case $SCENARIO in
 keys)
     start_line
     T send-keys -t t:1 2 Enter
-    desktop "" | wait_screen 0 "the desktop on the remote terminal"
+    probe_desktop "" | wait_screen 0 "the desktop on the remote terminal"
     n=0
     step() {
         n=$((n + $3))
-        desktop "key $2 #$n" | wait_screen 0 "$1 as $2"
+        probe_desktop "key $2 #$n" | wait_screen 0 "$1 as $2"
     }
     T send-keys -t t:0 Up; step Up 5B41 1
     T send-keys -t t:0 Down; step Down 5B42 1
@@ -60,7 +48,7 @@ keys)
 hangup)
     start_line
     T send-keys -t t:1 2 Enter
-    desktop "" | wait_screen 0 "the desktop on the remote terminal"
+    probe_desktop "" | wait_screen 0 "the desktop on the remote terminal"
     kill "$SOCAT"
     expect_status 1 1
     expect_stderr 1 "key_probe: COM1 ($WORK/com1) hung up"

@@ -198,3 +198,16 @@ box() {
     put $((r + 1)) "$c" "$bl$(rep "$h" "$w")$br"
 }
 show() { printf '%s\n' "${ROWS[@]}"; }
+
+# The probe's desktop, with TEXT in the first row of its box.
+probe_desktop() {
+    echo "┌$(rep ─ 78)┐"
+    printf '│%-78s│\n' "Key probe"
+    echo "└$(rep ─ 78)┘"
+    for _ in 3 4 5 6 7; do rep ░ 80; echo; done
+    echo "$(rep ░ 10)╔$(rep ═ 38)╗$(rep ░ 30)"
+    printf '%s║%-38s║%s\n' "$(rep ░ 10)" "${1:+ $1}" "$(rep ░ 30)"
+    echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
+    echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
+    for _ in $(seq 12 23); do rep ░ 80; echo; done
+}
