@@ -4,6 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages cmake g++ ninja-build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target korvel >/dev/null
+
+# Quiet when all goes well; the build's own output when it does not.
+quietly() {
+    local out
+    if ! out=$("$@" 2>&1); then
+        printf '%s\n' "$out" >&2
+        exit 1
+    fi
+}
+# The demo needs none of the test or benchmark libraries.
+testing=OFF
+[ -f build/CMakeCache.txt ] && grep -q '^BUILD_TESTING:BOOL=ON' build/CMakeCache.txt && testing=ON
+quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DUI_BENCH=$testing
+quietly cmake --build build --target korvel
 exec build/demo/korvel
