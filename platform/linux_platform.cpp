@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -219,8 +220,13 @@ bool LinuxPlatform::ReadInt(int16_t* out)
         c = peek();
     }
     long long value = negative ? -v : v;
-    // The answer is a 16-bit int: keep the low 16 bits, as a 16-bit scanf would.
-    *out = static_cast<int16_t>(static_cast<uint16_t>(value));
+    // Out of the 16-bit range the answer saturates, so that no large number
+    // wraps round to a menu choice (65537 is not 1).
+    if (value > INT16_MAX)
+        value = INT16_MAX;
+    if (value < INT16_MIN)
+        value = INT16_MIN;
+    *out = static_cast<int16_t>(value);
     return true;
 }
 

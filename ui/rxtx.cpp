@@ -132,5 +132,10 @@ KeyCode RxChar(void)
 int16_t os_printf(const char* message)
 {
     plat::Current().PutLine(message);
-    return static_cast<int16_t>(plat::Current().Getch());
+    int key = plat::Current().Getch();
+    // An extended key's scan code is taken too, so that it does not reach
+    // the next reader as a key of its own.
+    if (key == 0)
+        plat::Current().Getch();
+    return static_cast<int16_t>(key);
 }

@@ -53,8 +53,10 @@ void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_
     win->style = style;
     win->fill = fill;
     win->attr = attr;
-    std::strncpy(win->title, title, sizeof win->title - 1);
-    win->title[sizeof win->title - 1] = '\0';
+    // memmove: the title may be the window's own stored one.
+    const size_t len = strnlen(title, sizeof win->title - 1);
+    std::memmove(win->title, title, len);
+    win->title[len] = '\0';
 
     const Border& b = kBorders[style & 3];
     const bool shadow = (style & 0x04) != 0;

@@ -250,6 +250,12 @@ TEST_F(FrameTest, ClearStoresItsFieldsAndWipesEarlierText)
     EXPECT_EQ(Text(desk, 10, 5, 20, 7), (Rows{"┌─Two─────┐", "│---------│", "│---------│"}));
     EXPECT_TRUE(plat.console.empty());
 
+    // Wiping a window with its own stored title keeps that title.
+    WinTextXY(w, 1, 1, "text");
+    WinClear(w, w->title, ' ', 0x1F, 1);
+    EXPECT_STREQ(w->title, "Two");
+    EXPECT_EQ(Text(desk, 10, 5, 20, 6), (Rows{"┌─Two─────┐", "│         │"}));
+
     WinClear(nullptr, "x", ' ', 0x1F, 1);
 }
 

@@ -346,6 +346,14 @@ TEST_F(LinkTest, FatalMessageIsPrintedUnchangedAndWaitsForALocalKey)
     EXPECT_TRUE(plat.console.empty());
 }
 
+TEST_F(LinkTest, FatalMessageDismissedWithAnExtendedKeyTakesItsScanCodeToo)
+{
+    plat.ExtKey(80);
+    plat.Key('q');
+    EXPECT_EQ(os_printf("\r\nMalloc Table Full!\a"), 0);
+    EXPECT_EQ(RxChar(), 'q') << "the Down key's scan code is not left for the next reader";
+}
+
 TEST_F(LinkTest, FatalMessageInSerialModeStaysOnTheLocalConsole)
 {
     SetCOM(0, 12);
