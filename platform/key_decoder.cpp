@@ -191,11 +191,18 @@ void KeyDecoder::Feed(uint8_t byte, uint64_t now_ms)
         keep(byte);
         return;
     }
-    if (linux_fn && byte >= 0x40 && byte <= 0x7E) {
-        Finish(byte);
-        return;
-    }
-    if (!linux_fn) {
+    if (byte == 0x7F)
+        return;  // DEL inside a sequence is no key of its own
+    if (linux_fn) {
+        if (byte >= 0x20 && byte <= 0x3F) {
+            keep(byte);
+            return;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) {
+            Finish(byte);
+            return;
+        }
+    } else {
         if (byte >= 0x30 && byte <= 0x3F) {
             keep(byte);
             return;

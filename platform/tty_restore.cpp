@@ -162,8 +162,13 @@ void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
     g_hangup_msg[n++] = '\n';
     g_hangup_len = n;
     std::atexit(AtExit);
-    for (int sig : kFatalSignals)
-        Catch(sig, OnFatal, sig == SIGINT || sig == SIGTERM || sig == SIGQUIT);
+    // A signal the program inherited as ignored stays ignored, or its arrival
+    // would restore the terminal under a program that carries on; only the
+    // faults, whose default action the kernel forces, are caught regardless.
+    for (int sig : kFatalSignals) {
+        bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
+        Catch(sig, OnFatal, !fault);
+    }
     Catch(SIGHUP, OnHangup, true);
     Catch(SIGTSTP, OnStop, true);
     signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write instead

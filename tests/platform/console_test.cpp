@@ -246,18 +246,20 @@ std::string ChildOnTerminal(bool draws)
             TxString("\x1B[1m\x1B[40m\x1B[37m\x1B[2J");  // as the final clear in colour mode leaves it
         std::exit(0);
     }
-    int status = -1;
-    waitpid(pid, &status, 0);
+    close(tty);
+    // The master reads EIO once the child, the last holder of the terminal,
+    // is gone and all it wrote has been read.
     std::string got;
     char buf[256];
     pollfd pfd{master, POLLIN, 0};
-    while (poll(&pfd, 1, 200) > 0 && (pfd.revents & POLLIN) != 0) {
+    while (poll(&pfd, 1, 10000) > 0) {
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0)
             break;
         got.append(buf, static_cast<size_t>(n));
     }
-    close(tty);
+    int status = -1;
+    waitpid(pid, &status, 0);
     close(master);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         got += "<child did not exit with 0>";

@@ -179,6 +179,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole)
         {"three parameters", "\x1B[1;5;2Ax", {'x'}},
         {"longer than any key", "\x1B[1;2;3;4;5;6;7;8;9;10;11;12~x", {'x'}},
         {"intermediate byte", "\x1B[1 qx", {'x'}},
+        {"Linux console sequence with a parameter", "\x1B[[1~x", {'x'}},
+        {"DEL inside a sequence is dropped", "\x1B[1;5\x7F" "Ax", {0, 141, 'x'}},
     });
 }
 

@@ -85,6 +85,20 @@ ctrl_c)
     expect_status 0 130
     expect_restored 0
     ;;
+ignored_signal)
+    # A signal the probe was started with ignored stays ignored: raw mode
+    # is kept, and keys keep arriving one by one.
+    run_in_window 0 80 24 bash -c 'trap "" USR1; exec "$0"' "$PROBE"
+    wait_text 0 "Selection?"
+    T send-keys -t t:0 1 Enter
+    probe_desktop "" | wait_screen 0 "the desktop"
+    kill -USR1 "$(program_pid 0)"
+    T send-keys -t t:0 Up
+    probe_desktop "key 5B41 #1" | wait_screen 0 "a key after an ignored signal"
+    T send-keys -t t:0 q
+    expect_status 0 0
+    expect_restored 0
+    ;;
 sigterm)
     start_desktop
     kill -TERM "$(program_pid 0)"
@@ -115,9 +129,13 @@ stop_continue)
         sleep 0.05
     done
     kill -CONT "$pid"
+    # A key typed before the probe has taken raw mode again would be echoed.
+    until [ "$(stty -g -F "$tty")" != "$(cat "$WORK/before.0")" ]; do
+        [ $SECONDS -lt $deadline ] || fail "raw mode not taken again"
+        sleep 0.05
+    done
     T send-keys -t t:0 Up
     probe_desktop "key 5B41 #1" | wait_screen 0 "a key after continuing"
-    [ "$(stty -g -F "$tty")" != "$(cat "$WORK/before.0")" ] || fail "raw mode not taken again"
     T send-keys -t t:0 q
     expect_status 0 0
     expect_restored 0

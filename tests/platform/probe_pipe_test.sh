@@ -4,6 +4,8 @@
 # Usage: probe_pipe_test.sh PROBE
 set -uo pipefail
 export LC_ALL=C.UTF-8
+# The platform's own settings come from each test, never from the caller.
+unset UI_CHARSET ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4
 PROBE=$1
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ui-pipe.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
