@@ -16,7 +16,7 @@ if [ "$SCENARIO" = quit ]; then
     T send-keys -t t:0 3 Enter
     expect_status 0 0
     expect_restored 0
-    screen_of t:0 | grep -q '░' && fail "drew after quitting in the dialogue"
+    screen_of t:0 | grep '░' >/dev/null && fail "drew after quitting in the dialogue"
     echo PASS
     exit 0
 fi
@@ -24,8 +24,8 @@ T send-keys -t t:0 1 Enter
 
 { main_screen; show; } | wait_screen 0 "the desktop with the main menu"
 main_highlight 0 | wait_reverse 0 "the first item"
-T capture-pane -p -e -t t:0 | sed -n 4p | grep -qF $'\e[34m\e[47m░' || fail "pattern not blue on white"
-T capture-pane -p -e -t t:0 | sed -n 24p | grep -qF $'\e[1mColor Mode' || fail "mode text not bold"
+T capture-pane -p -e -t t:0 | sed -n 4p | grep -F $'\e[34m\e[47m░' >/dev/null || fail "pattern not blue on white"
+T capture-pane -p -e -t t:0 | sed -n 24p | grep -F $'\e[1mColor Mode' >/dev/null || fail "mode text not bold"
 
 if [ "$SCENARIO" = ctrl_c ]; then
     T send-keys -t t:0 C-c
@@ -64,10 +64,10 @@ main_highlight 0 | wait_reverse 0 "item 1 still highlighted"
 # ^B: black and white, then colour again.
 T send-keys -t t:0 C-b
 { main_screen "B & W Mode"; show; } | wait_screen 0 "black and white"
-T capture-pane -p -e -t t:0 | grep -qF $'\e[44m' && fail "colours shown in black and white"
+T capture-pane -p -e -t t:0 | grep -F $'\e[44m' >/dev/null && fail "colours shown in black and white"
 T send-keys -t t:0 C-b
 { main_screen; show; } | wait_screen 0 "colour again"
-T capture-pane -p -e -t t:0 | sed -n 4p | grep -qF $'\e[34m\e[47m' || fail "colours not back"
+T capture-pane -p -e -t t:0 | sed -n 4p | grep -F $'\e[34m\e[47m' >/dev/null || fail "colours not back"
 
 # ^L repaints what something else wrote over the screen.
 printf '\e[1;1HGARBAGE\e[12;40HMORE' > "$(pane_tty 0)"

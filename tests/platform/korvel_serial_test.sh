@@ -10,14 +10,7 @@ KORVEL=$1
 
 main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
 
-socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
-BACKGROUND_PIDS=$!
-deadline=$((SECONDS + WAIT_LIMIT))
-until [ -e "$WORK/com1" ] && [ -e "$WORK/remote" ]; do
-    [ $SECONDS -lt $deadline ] || fail "socat made no pty pair"
-    sleep 0.05
-done
-run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
+start_pty_pair
 run_in_window 1 80 24 env UI_COM1="$WORK/com1" "$KORVEL"
 wait_text 1 "Selection?"
 T send-keys -t t:1 2 Enter

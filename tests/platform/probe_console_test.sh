@@ -29,8 +29,8 @@ case $SCENARIO in
 desktop_keys)
     start_desktop
     # Attributes: the pattern blue on white, the box bold yellow on red.
-    T capture-pane -p -e -t t:0 | sed -n 4p | grep -qF $'\e[34m\e[47m░' || fail "pattern not blue on white"
-    T capture-pane -p -e -t t:0 | sed -n 10p | grep -qF $'\e[1m\e[33m\e[41m' || fail "box not bold yellow on red"
+    T capture-pane -p -e -t t:0 | sed -n 4p | grep -F $'\e[34m\e[47m░' >/dev/null || fail "pattern not blue on white"
+    T capture-pane -p -e -t t:0 | sed -n 10p | grep -F $'\e[1m\e[33m\e[41m' >/dev/null || fail "box not bold yellow on red"
     n=0
     while read -r key code; do
         n=$((n + 1))
@@ -147,7 +147,7 @@ small_terminal)
     expect_status 0 1
     expect_stderr 0 "key_probe: the terminal is 70x20; it needs at least 80x24"
     expect_restored 0
-    screen_of t:0 | grep -q '░' && fail "drew on a terminal that is too small"
+    screen_of t:0 | grep '░' >/dev/null && fail "drew on a terminal that is too small"
     true
     ;;
 quit_dialogue)

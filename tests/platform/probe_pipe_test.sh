@@ -19,8 +19,9 @@ printf '1\n\e[A\eOPq' | "$PROBE" > "$WORK/out" 2> "$WORK/err"
 status=$?
 [ $status = 0 ] || fail "status $status"
 [ ! -s "$WORK/err" ] || fail "standard error: $(cat "$WORK/err")"
-head -c ${#dialogue} "$WORK/out" | cmp -s - <(printf '%s' "$dialogue") || fail "dialogue text differs"
-tail -c +$((${#dialogue} + 1)) "$WORK/out" | head -c ${#clear} | cmp -s - <(printf '%s' "$clear") ||
+# Compared in place: a pipe cut short by head would fail under pipefail.
+cmp -s -n ${#dialogue} "$WORK/out" <(printf '%s' "$dialogue") || fail "dialogue text differs"
+cmp -s -n ${#clear} -i ${#dialogue}:0 "$WORK/out" <(printf '%s' "$clear") ||
     fail "the screen does not start with the clear sequence"
 grep -qF 'key 5B41 #1' "$WORK/out" || fail "Up not decoded"
 grep -qF 'key 5B3B #2' "$WORK/out" || fail "F1 not decoded"

@@ -8,15 +8,7 @@ PROBE=$1
 SCENARIO=$2
 
 start_line() {
-    socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
-    SOCAT=$!
-    BACKGROUND_PIDS=$SOCAT
-    local deadline=$((SECONDS + WAIT_LIMIT))
-    until [ -e "$WORK/com1" ] && [ -e "$WORK/remote" ]; do
-        [ $SECONDS -lt $deadline ] || fail "socat made no pty pair"
-        sleep 0.05
-    done
-    run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
+    start_pty_pair
     run_in_window 1 80 24 env UI_COM1="$WORK/com1" "$PROBE"
     wait_text 1 "Selection?"
 }

@@ -75,8 +75,26 @@ pane_tty() { T display -p -t "t:$1" '#{pane_tty}'; }
 # wait_text WINDOW TEXT: until TEXT appears somewhere on the screen.
 wait_text() {
     local deadline=$((SECONDS + WAIT_LIMIT))
-    while ! screen_of "t:$1" | grep -qF -- "$2"; do
+    # No grep -q on a pipe: a writer cut off early fails the pipeline under pipefail.
+    while ! screen_of "t:$1" | grep -F -- "$2" >/dev/null; do
         [ $SECONDS -lt $deadline ] || fail "\"$2\" did not appear in window $1"
+        sleep 0.05
+    done
+}
+
+# wait_same EXPECTED_FILE FAILURE COMMAND...: until the command's output
+# equals the file, or the time limit, showing the difference on failure.
+wait_same() {
+    local expected=$1 failure=$2 deadline=$((SECONDS + WAIT_LIMIT))
+    shift 2
+    while true; do
+        "$@" > "$expected.actual"
+        cmp -s "$expected" "$expected.actual" && return 0
+        if [ $SECONDS -ge $deadline ]; then
+            echo "--- expected / actual:" >&2
+            diff "$expected" "$expected.actual" >&2 || true
+            fail "$failure"
+        fi
         sleep 0.05
     done
 }
@@ -84,18 +102,8 @@ wait_text() {
 # wait_screen WINDOW WHAT < expected rows: until the screen is exactly the
 # rows given (trailing blanks aside).
 wait_screen() {
-    local w=$1 what=$2 deadline=$((SECONDS + WAIT_LIMIT))
     sed 's/[[:space:]]*$//' > "$WORK/expected"
-    while true; do
-        screen_of "t:$w" > "$WORK/actual"
-        cmp -s "$WORK/expected" "$WORK/actual" && return 0
-        if [ $SECONDS -ge $deadline ]; then
-            echo "--- expected / actual screen ($what):" >&2
-            diff "$WORK/expected" "$WORK/actual" >&2 || true
-            fail "screen of window $w is not $what"
-        fi
-        sleep 0.05
-    done
+    wait_same "$WORK/expected" "screen of window $1 is not $2" screen_of "t:$1"
 }
 
 # wait_exit WINDOW: until the program has ended; prints its status.
@@ -151,18 +159,8 @@ reverse_of() {
 # wait_reverse WINDOW WHAT < "ROW:text" lines: until exactly those rows
 # show exactly that text in reverse video.
 wait_reverse() {
-    local w=$1 what=$2 deadline=$((SECONDS + WAIT_LIMIT))
     cat > "$WORK/expected.rev"
-    while true; do
-        reverse_of "t:$w" > "$WORK/actual.rev"
-        cmp -s "$WORK/expected.rev" "$WORK/actual.rev" && return 0
-        if [ $SECONDS -ge $deadline ]; then
-            echo "--- expected / actual reverse video ($what):" >&2
-            diff "$WORK/expected.rev" "$WORK/actual.rev" >&2 || true
-            fail "highlight in window $w is not $what"
-        fi
-        sleep 0.05
-    done
+    wait_same "$WORK/expected.rev" "highlight in window $1 is not $2" reverse_of "t:$1"
 }
 
 # A screen of 24 rows built by drawing into it: new_screen, then put and
@@ -211,4 +209,18 @@ probe_desktop() {
     echo "$(rep ░ 10)║$(rep ' ' 38)║$(rep ░ 30)"
     echo "$(rep ░ 10)╚$(rep ═ 38)╝$(rep ░ 30)"
     for _ in $(seq 12 23); do rep ░ 80; echo; done
+}
+
+# A socat pty pair: $WORK/com1 for the program's UI_COM1, $WORK/remote for
+# the remote terminal, which is picocom (under luit) in window 0.
+start_pty_pair() {
+    socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
+    SOCAT=$!
+    BACKGROUND_PIDS=$SOCAT
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    until [ -e "$WORK/com1" ] && [ -e "$WORK/remote" ]; do
+        [ $SECONDS -lt $deadline ] || fail "socat made no pty pair"
+        sleep 0.05
+    done
+    run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
 }
