@@ -1,11 +1,10 @@
+#include "keys.h"
 #include "rxtx.h"
 #include "userint.h"
 
 namespace {
 
-constexpr KeyCode kCtrlB = 2;
-constexpr KeyCode kCtrlL = 12;
-constexpr KeyCode kCtrlR = 18;
+using namespace keys;
 
 void ToggleColour() { Colormode = Colormode == 0 ? 1 : 0; }
 

@@ -1,13 +1,9 @@
+#include "keys.h"
 #include "rxtx.h"
 
 namespace {
 
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kLineFeed = 10;
-constexpr KeyCode kEscape = 27;
-constexpr KeyCode kCtrlZ = 26;
-constexpr KeyCode kBackspace = 8;
-constexpr KeyCode kDelete = 127;
+using namespace keys;
 
 bool IsCancel(KeyCode k) { return k == kEscape || k == kCtrlZ; }
 bool IsEnter(KeyCode k) { return k == kEnter || k == kLineFeed; }

@@ -1,12 +1,11 @@
 #include <cstring>
 
+#include "keys.h"
 #include "userint.h"
 
 namespace {
 
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kCtrlZ = 26;
-constexpr KeyCode kEscape = 27;
+using namespace keys;
 
 constexpr uint8_t kBoxStyle = 5;  // single line with shadow
 constexpr uint8_t kMessageAttr = 0x1B;
@@ -27,7 +26,6 @@ constexpr ChoiceBox kYesNo{" Yes ", " No ", 'Y', 'N'};
 // N picks ON, the last letter of its label; F picks OFF.
 constexpr ChoiceBox kOnOff{" ON ", " OFF ", 'N', 'F'};
 
-constexpr int AsciiUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Texts too short for the buttons would put the left button left of the
 // window; such a button starts at the window's left edge instead.

@@ -1,16 +1,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keys.h"
 #include "userint.h"
 
 namespace {
 
+using namespace keys;
+
 constexpr int16_t kTitleLine = -2;
 constexpr int16_t kUnselectable = -1;
 
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kCtrlZ = 26;
-constexpr KeyCode kEscape = 27;
 constexpr KeyCode kPlus = '+';
 constexpr KeyCode kMinus = '-';
 constexpr KeyCode kHelp = '?';
@@ -77,7 +77,6 @@ int16_t DownFrom(const Menu* menu, int16_t h, int16_t s0)
     return n < menu->count ? n : s0;
 }
 
-constexpr int AsciiUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The earliest line whose hot letter matches the key in either case, or -1.
 // Hot letters of 128 and above never match.
