@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "counting_sink.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

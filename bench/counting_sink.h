@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "korvel/platform.h"
 
 class CountingPlatform : public plat::Platform {
 public:
-    CountingPlatform() : previous_(&plat::Current()) { plat::Install(this); }
+    CountingPlatform() : previous_(plat::Installed()) { plat::Install(this); }
     ~CountingPlatform() override { plat::Install(previous_); }
 
     void ConsoleByte(uint8_t) override { ++bytes; }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "counting_sink.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

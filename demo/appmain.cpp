@@ -4,7 +4,6 @@ namespace {
 
 constexpr RuleLine<24> kSeparator{'\xC4'};
 
-constexpr int16_t kKeyEscape = 27;
 constexpr int16_t kYes = 'Y';
 constexpr int16_t kNo = 'N';
 constexpr int16_t kOn = 'N';

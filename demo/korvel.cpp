@@ -1,6 +1,6 @@
 #include "korvel.h"
 
-#include "platform.h"
+#include "korvel/platform.h"
 
 Cell SCREENBACKGROUND = 0x74B0;
 
@@ -8,9 +8,6 @@ namespace {
 
 constexpr const char* kTagline =
     "  Character Based Text Window UI  \xB3  Attractive RS-232 & Telnet Applications ";
-
-constexpr int16_t kConsolePort = 4;
-constexpr int16_t kDivisor9600 = 12;
 
 // The start-up dialogue; returns the port for SetCOM, or -1 to quit.
 int16_t ChooseMode(void)
@@ -25,7 +22,7 @@ int16_t ChooseMode(void)
     con.PutText("\r\nSelection? ");
     con.ReadInt(&answer);
     if (answer == 1)
-        return kConsolePort;
+        return kPortConsole;
     if (answer != 2)
         return -1;
 
@@ -38,9 +35,9 @@ int16_t ChooseMode(void)
     con.PutText("\r\nSelection? ");
     con.ReadInt(&answer);
     if (answer == 1)
-        return 0;
+        return kPortCom1;
     if (answer == 2)
-        return 1;
+        return kPortCom2;
     return -1;
 }
 

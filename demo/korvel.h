@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "userint.h"
+#include "korvel/userint.h"
 
 // N copies of one character, NUL-terminated: the rules of the menus.
 template <size_t N>

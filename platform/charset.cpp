@@ -5,7 +5,6 @@
 #include <locale.h>
 #include <strings.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -47,28 +46,17 @@ Utf8Table BuildTable()
 
 }  // namespace
 
-Charset DetectCharset()
+Charset LocaleCharset(std::span<const char* const> names)
 {
-    const char* forced = std::getenv("UI_CHARSET");
-    if (forced != nullptr && *forced != '\0') {
-        if (strcasecmp(forced, "utf8") == 0 || strcasecmp(forced, "utf-8") == 0)
-            return Charset::kUtf8;
-        if (strcasecmp(forced, "cp437") == 0)
-            return Charset::kCp437;
-    }
-    // Ask the locale itself without changing the program's own.
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (loc != static_cast<locale_t>(0)) {
         bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
         freelocale(loc);
         return utf8 ? Charset::kUtf8 : Charset::kCp437;
     }
-    // A locale that is named but not installed: go by its name.
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* v = std::getenv(var);
+    for (const char* v : names)
         if (v != nullptr && *v != '\0')
             return NamesUtf8(v) ? Charset::kUtf8 : Charset::kCp437;
-    }
     return Charset::kCp437;
 }
 

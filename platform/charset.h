@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string_view>
 
@@ -10,9 +11,11 @@ namespace plat {
 
 enum class Charset { kCp437, kUtf8 };
 
-// UI_CHARSET (utf8 or cp437) when set, otherwise the character set of the
-// locale that LC_ALL, LC_CTYPE and LANG name.
-Charset DetectCharset();
+// The character set of the process's locale (as LC_ALL, LC_CTYPE and LANG
+// set it) without changing the program's own. A locale that is named but not
+// installed goes by the first of `names` that is set (LC_ALL, LC_CTYPE, LANG
+// as the caller read them); nothing known means code page 437.
+Charset LocaleCharset(std::span<const char* const> names = {});
 
 // The UTF-8 form of every byte: bytes below 0x80 (ASCII, control bytes and
 // so escape sequences) stand for themselves; the others come from the C

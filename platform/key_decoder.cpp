@@ -1,6 +1,5 @@
 #include "key_decoder.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace plat {
@@ -291,18 +290,6 @@ void KeyDecoder::Expire(uint64_t now_ms)
         if (len == 2)
             Emit(seq_[1]);
     }
-}
-
-unsigned EscDelayFromEnv()
-{
-    const char* s = std::getenv("ESCDELAY");
-    if (s == nullptr || *s == '\0')
-        return 25;
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (*end != '\0' || v < 0)
-        return 25;
-    return v > 10000 ? 10000u : static_cast<unsigned>(v);
 }
 
 }  // namespace plat

@@ -46,8 +46,4 @@ private:
     std::deque<int> out_;
 };
 
-// The escape delay from the ESCDELAY environment variable, as curses reads
-// it (milliseconds); 25 when unset or not a number.
-unsigned EscDelayFromEnv();
-
 }  // namespace plat

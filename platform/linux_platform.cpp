@@ -8,22 +8,22 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "errors.h"
 #include "tty_restore.h"
 
 namespace plat {
 
 namespace {
 
-constexpr uint16_t kPortBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCom4Base};
 constexpr int kNeedCols = 80;
 constexpr int kNeedRows = 24;
-
-std::string Program() { return program_invocation_short_name; }
 
 LinuxPlatform* g_installed = nullptr;
 
@@ -35,12 +35,12 @@ void FlushInstalled()
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(int in_fd, int out_fd)
-    : in_(in_fd), out_(out_fd), keys_(EscDelayFromEnv()), charset_(DetectCharset())
+LinuxPlatform::LinuxPlatform(const Settings& settings)
+    : settings_(settings), in_(settings.console_in), out_(settings.console_out), keys_(settings.escdelay_ms)
 {
-    utf8_ = charset_ == Charset::kUtf8 && Cp437ToUtf8().ok;
-    keyboard_tty_ = isatty(in_fd) != 0;
-    screen_tty_ = isatty(out_fd) != 0;
+    utf8_ = settings_.charset == Charset::kUtf8 && Cp437ToUtf8().ok;
+    keyboard_tty_ = isatty(in_.fd()) != 0;
+    screen_tty_ = isatty(out_.fd()) != 0;
     out_.SetFailHandler(OnConsoleWriteFail, this);
 }
 
@@ -50,11 +50,7 @@ LinuxPlatform::~LinuxPlatform()
         g_installed = nullptr;
 }
 
-void LinuxPlatform::OnConsoleWriteFail(void*, int err)
-{
-    std::string msg = Program() + ": cannot write to the terminal: " + std::strerror(err);
-    tty::Quit(1, msg.c_str());
-}
+void LinuxPlatform::OnConsoleWriteFail(void*, int err) { Fail(KORVEL_ERR_WRITE, "the terminal", err); }
 
 void LinuxPlatform::FlushAll()
 {
@@ -90,17 +86,22 @@ void LinuxPlatform::EnterKeyMode()
         return;
     key_mode_ = true;
     DropDialogueLine();
-    if (!keyboard_tty_ || !tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1))
+    if (!keyboard_tty_)
         return;
     termios raw{};
-    if (tcgetattr(in_.fd(), &raw) != 0)
-        return;
+    if (!tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1) || tcgetattr(in_.fd(), &raw) != 0)
+        Fail(KORVEL_ERR_LINE_SETUP, "the terminal", errno);
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    raw_ = tty::Set(in_.fd(), raw);
+    tty::Set(in_.fd(), raw);
+    termios now{};
+    int err = tcgetattr(in_.fd(), &now) != 0 ? errno : 0;
+    if (err != 0 || now.c_lflag != raw.c_lflag || now.c_iflag != raw.c_iflag || now.c_oflag != raw.c_oflag)
+        Fail(KORVEL_ERR_LINE_SETUP, "the terminal", err);
+    raw_ = true;
 }
 
 void LinuxPlatform::CheckSize()
@@ -112,15 +113,14 @@ void LinuxPlatform::CheckSize()
         return;
     if (ws.ws_col >= kNeedCols && ws.ws_row >= kNeedRows)
         return;
-    std::string msg = Program() + ": the terminal is " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) +
-                      "; it needs at least " + std::to_string(kNeedCols) + "x" + std::to_string(kNeedRows);
-    tty::Quit(1, msg.c_str());
+    Fail(KORVEL_ERR_TERMINAL_SMALL, std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row));
 }
 
 void LinuxPlatform::InputEnded()
 {
-    std::string msg = Program() + (keyboard_tty_ ? ": the terminal hung up" : ": keyboard input ended");
-    tty::Quit(1, msg.c_str());
+    if (keyboard_tty_)
+        Fail(KORVEL_ERR_HANGUP, "the terminal");
+    Fail(KORVEL_ERR_INPUT_ENDED, "");
 }
 
 void LinuxPlatform::ConsoleByte(uint8_t b)
@@ -238,17 +238,12 @@ void LinuxPlatform::TakeOverStdio(void* ctx)
 
 Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
 {
-    for (size_t i = 0; i < 4; ++i) {
-        if (port < kPortBase[i] || port > kPortBase[i] + 7)
+    for (size_t i = 0; i < uarts_.size(); ++i) {
+        if (port < kPortBase[i] || port >= kPortBase[i] + kUartRegisters)
             continue;
         *offset = static_cast<uint16_t>(port - kPortBase[i]);
-        if (!uarts_[i]) {
-            std::string name = "COM" + std::to_string(i + 1);
-            const char* env = std::getenv(("UI_" + name).c_str());
-            std::string path = env != nullptr && *env != '\0' ? env : "/dev/ttyS" + std::to_string(i);
-            uarts_[i] = std::make_unique<Uart8250>(Uart8250::Line{name, path},
-                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this});
-        }
+        if (!uarts_[i])
+            uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i], Uart8250::Stdio{&in_, &out_, TakeOverStdio, this});
         return uarts_[i].get();
     }
     return nullptr;
@@ -286,13 +281,26 @@ void LinuxPlatform::Delay(unsigned ms)
     }
 }
 
-void InstallLinux()
+void StartLinux(const Settings& settings)
 {
-    static LinuxPlatform platform(STDIN_FILENO, STDOUT_FILENO);
+    static LinuxPlatform platform(settings);
     g_installed = &platform;
-    std::string hangup = Program() + ": the terminal hung up";
+    std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());
     Install(&platform);
 }
 
 }  // namespace plat
+
+extern "C" KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size)
+{
+    plat::Settings settings;
+    std::string reason;
+    if (s == nullptr || !plat::MakeSettings(*s, &settings, &reason)) {
+        if (why != nullptr && why_size > 0)
+            std::snprintf(why, why_size, "%s", s == nullptr ? "no settings" : reason.c_str());
+        return KORVEL_ERR_SETTING;
+    }
+    plat::StartLinux(settings);
+    return KORVEL_OK;
+}

@@ -9,15 +9,16 @@
 #include "charset.h"
 #include "fd_stream.h"
 #include "key_decoder.h"
-#include "platform.h"
+#include "korvel/platform.h"
+#include "settings.h"
 #include "uart8250.h"
 
 namespace plat {
 
 class LinuxPlatform : public Platform {
 public:
-    // The console is in_fd (keyboard) and out_fd (screen).
-    LinuxPlatform(int in_fd = 0, int out_fd = 1);
+    // The console is settings.console_in (keyboard) and console_out (screen).
+    explicit LinuxPlatform(const Settings& settings);
     ~LinuxPlatform() override;
 
     void ConsoleByte(uint8_t b) override;
@@ -34,7 +35,6 @@ public:
     // Same, at exit: failures no longer end the program.
     void FlushAtExit();
 
-    Charset charset() const { return charset_; }
     const FdWriter& console_out() const { return out_; }
 
 private:
@@ -46,10 +46,10 @@ private:
     static void OnConsoleWriteFail(void* ctx, int err);
     static void TakeOverStdio(void* ctx);
 
+    Settings settings_;
     FdReader in_;
     FdWriter out_;
     KeyDecoder keys_;
-    Charset charset_;
     bool utf8_ = false;
     bool keyboard_tty_ = false;
     bool screen_tty_ = false;
@@ -60,8 +60,8 @@ private:
     std::array<std::unique_ptr<Uart8250>, 4> uarts_;
 };
 
-// Installs a LinuxPlatform on the process's standard input and output as
-// the platform in use, with the terminal put back on every way out.
-void InstallLinux();
+// Installs a LinuxPlatform with these settings as the platform in use, with
+// the terminal put back on every way out; once per process.
+void StartLinux(const Settings& settings);
 
 }  // namespace plat

@@ -136,6 +136,22 @@ bool Save(int fd, int reset_fd)
 
 bool Saved(int fd) { return Find(fd) != nullptr; }
 
+void Release(int fd)
+{
+    // The signal handlers walk the slots: keep them out while they move.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    if (Slot* s = Find(fd)) {
+        if (s->changed)
+            tcsetattr(fd, TCSADRAIN, &s->orig);
+        int last = g_count - 1;
+        *s = g_slot[last];
+        g_count = last;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 bool Set(int fd, const termios& settings)
 {
     Slot* s = Find(fd);

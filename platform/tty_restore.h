@@ -15,6 +15,9 @@ bool Save(int fd, int reset_fd);
 // be applied again after the program was stopped and continued.
 bool Set(int fd, const termios& settings);
 bool Saved(int fd);
+// Puts a saved terminal back now and forgets it (its descriptor is about to
+// be closed).
+void Release(int fd);
 
 // Puts every saved terminal back now (normal exit paths use TCSADRAIN).
 void RestoreAll(bool abnormal);

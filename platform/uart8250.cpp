@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "errors.h"
 #include "tty_restore.h"
 
 namespace plat {
 
 namespace {
 
-constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
-constexpr uint8_t kDlab = 0x80;
 constexpr uint8_t kFrameBits = 0x3F;  // word length, stop bits, parity
 
 struct SpeedCode {
@@ -35,9 +34,16 @@ uint32_t BaudOf(speed_t code)
     return 0;
 }
 
-std::string Program() { return program_invocation_short_name; }
-
 }  // namespace
+
+// The frame bits are left out: a pty always keeps 8 bits without parity.
+bool SameLine(const termios& a, const termios& b)
+{
+    constexpr tcflag_t kControl = CRTSCTS | CLOCAL | CREAD;
+    return cfgetospeed(&a) == cfgetospeed(&b) && cfgetispeed(&a) == cfgetispeed(&b) &&
+           (a.c_cflag & kControl) == (b.c_cflag & kControl) && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_lflag == b.c_lflag;
+}
 
 speed_t SpeedForDivisor(uint16_t divisor)
 {
@@ -80,14 +86,17 @@ termios LineSettings(const termios& base, uint8_t lcr, speed_t speed)
     return t;
 }
 
+Uart8250::~Uart8250()
+{
+    if (!own_in_)
+        return;
+    tty::Release(own_in_->fd());
+    close(own_in_->fd());
+}
+
 void Uart8250::OnWriteFail(void* ctx, int err) { static_cast<Uart8250*>(ctx)->HungUp(err); }
 
-void Uart8250::HungUp(int err)
-{
-    std::string msg = Program() + ": " + line_.name + " (" + line_.path + ") ";
-    msg += err == 0 ? std::string("hung up") : std::string("hung up: ") + std::strerror(err);
-    tty::Quit(1, msg.c_str());
-}
+void Uart8250::HungUp(int err) { Fail(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err); }
 
 void Uart8250::Open()
 {
@@ -106,13 +115,14 @@ void Uart8250::Open()
             close(fd);
             fd = -1;
         }
-        if (fd < 0) {
-            std::string msg = Program() + ": cannot open " + line_.name + " line " + line_.path + ": " + std::strerror(err);
-            tty::Quit(1, msg.c_str());
-        }
+        if (fd < 0)
+            Fail(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, err);
         // Opened without waiting for carrier; from now on reads wait in poll.
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        tty::Save(fd, -1);
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            Fail(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, errno);
+        if (!tty::Save(fd, -1))
+            Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, errno);
         tty_fd_ = fd;
         own_in_ = std::make_unique<FdReader>(fd);
         own_out_ = std::make_unique<FdWriter>(fd);
@@ -147,7 +157,13 @@ void Uart8250::Apply()
         return;
     out_->Flush();
     termios t = LineSettings(base_, lcr_, SpeedForDivisor(divisor));
+    // tcsetattr succeeds when any of the settings took, and fails on a pty
+    // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);
+    termios now{};
+    int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
+    if (err != 0 || !SameLine(now, t))
+        Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err);
 }
 
 uint8_t Uart8250::LineStatus()
@@ -166,11 +182,11 @@ uint8_t Uart8250::LineStatus()
         if (in_->Empty() && in_->ended())
             HungUp(in_->end_errno());
     }
-    uint8_t lsr = kThrEmpty;
+    uint8_t lsr = kLsrThrEmpty;
     if (out_->Pending() == 0)
-        lsr |= kTxIdle;
+        lsr |= kLsrTxIdle;
     if (!in_->Empty())
-        lsr |= kDataReady;
+        lsr |= kLsrDataReady;
     else if (quiet_ < kQuietPolls)
         ++quiet_;
     return lsr;
@@ -191,16 +207,16 @@ uint8_t Uart8250::Read(uint16_t offset)
 {
     if (!is_open())
         Open();
-    bool dlab = (lcr_ & kDlab) != 0;
+    bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
-    case kData: return dlab ? dll_ : Receive();
-    case kIer: return dlab ? dlm_ : ier_;
-    case kIir: return 0x01;  // no interrupt pending, no FIFO
-    case kLcr: return lcr_;
-    case kMcr: return mcr_;
-    case kLsr: return LineStatus();
-    case kMsr: return 0xB0;  // carrier, data set ready, clear to send
-    case kScr: return scr_;
+    case kUartData: return dlab ? dll_ : Receive();
+    case kUartIer: return dlab ? dlm_ : ier_;
+    case kUartIir: return 0x01;  // no interrupt pending, no FIFO
+    case kUartLcr: return lcr_;
+    case kUartMcr: return mcr_;
+    case kUartLsr: return LineStatus();
+    case kUartMsr: return 0xB0;  // carrier, data set ready, clear to send
+    case kUartScr: return scr_;
     default: return 0xFF;
     }
 }
@@ -209,9 +225,9 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
 {
     if (!is_open())
         Open();
-    bool dlab = (lcr_ & kDlab) != 0;
+    bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
-    case kData:
+    case kUartData:
         if (dlab) {
             dll_ = value;
         } else {
@@ -220,20 +236,20 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
             after_tx_ = true;
         }
         break;
-    case kIer:
+    case kUartIer:
         if (dlab)
             dlm_ = value;
         else
             ier_ = value;
         break;
-    case kLcr:
+    case kUartLcr:
         lcr_ = value;
         // Speed and frame take effect once the divisor latch is closed.
-        if ((value & kDlab) == 0)
+        if ((value & kLcrDlab) == 0)
             Apply();
         break;
-    case kMcr: mcr_ = value; break;
-    case kScr: scr_ = value; break;
+    case kUartMcr: mcr_ = value; break;
+    case kUartScr: scr_ = value; break;
     default: break;  // FIFO control: the FIFO stays as it is
     }
 }

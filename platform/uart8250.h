@@ -11,17 +11,15 @@
 #include <string>
 
 #include "fd_stream.h"
+#include "korvel/uart.h"
+#include "settings.h"
 
 namespace plat {
 
 class Uart8250 {
 public:
-    // The line, opened at the first register access: its port name and
-    // what UI_COMn gives ("stdio" or a device path).
-    struct Line {
-        std::string name;  // "COM1"
-        std::string path;
-    };
+    // The line, opened at the first register access.
+    using Line = LineSettings;
     // For the stdio form: the reader and writer the console uses, so that
     // both see one stream, and a hook to run before the line takes over
     // (dropping the rest of the dialogue line, raw mode on a terminal).
@@ -33,6 +31,10 @@ public:
     };
 
     Uart8250(Line line, Stdio stdio) : line_(std::move(line)), stdio_(stdio) {}
+    // A line the emulation opened itself is put back and closed.
+    ~Uart8250();
+    Uart8250(const Uart8250&) = delete;
+    Uart8250& operator=(const Uart8250&) = delete;
 
     uint8_t Read(uint16_t offset);
     void Write(uint16_t offset, uint8_t value);
@@ -43,16 +45,11 @@ public:
     void Flush();
     void Quiet();
     bool is_open() const { return in_ != nullptr; }
-    int tty_fd() const { return tty_fd_; }
 
     // Reads after this many empty line status reads with nothing sent may
     // wait this long for a byte.
     static constexpr unsigned kQuietPolls = 64;
     static constexpr int kIdleWaitMs = 20;
-
-    static constexpr uint8_t kDataReady = 0x01;
-    static constexpr uint8_t kThrEmpty = 0x20;
-    static constexpr uint8_t kTxIdle = 0x40;
 
 private:
     void Open();
@@ -87,6 +84,8 @@ private:
 
 // Termios speed nearest to 115200 / divisor.
 speed_t SpeedForDivisor(uint16_t divisor);
+// Whether a terminal holds the speed and raw mode that were asked of it.
+bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
 // parity), no flow control, starting from `base`.
 termios LineSettings(const termios& base, uint8_t lcr, speed_t speed);

@@ -2,7 +2,7 @@
 // shared by their sources.
 #pragma once
 
-#include "types.h"
+#include "korvel/types.h"
 
 namespace keys {
 

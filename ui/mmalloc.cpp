@@ -1,9 +1,9 @@
-#include "mmalloc.h"
+#include "korvel/mmalloc.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "rxtx.h"
+#include "korvel/rxtx.h"
 
 void* malloctable[kMallocSlots];
 int16_t menusrunning = 0;

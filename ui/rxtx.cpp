@@ -1,9 +1,9 @@
-#include "rxtx.h"
+#include "korvel/rxtx.h"
 
 #include <array>
 #include <cstddef>
 
-#include "platform.h"
+#include "korvel/platform.h"
 
 int16_t Comport = 0;
 int16_t BaudDelay = 0;

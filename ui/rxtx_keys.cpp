@@ -1,6 +1,6 @@
 #include "keys.h"
-#include "rxtx.h"
-#include "userint.h"
+#include "korvel/rxtx.h"
+#include "korvel/userint.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "keys.h"
-#include "rxtx.h"
+#include "korvel/rxtx.h"
 
 namespace {
 

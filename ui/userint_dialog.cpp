@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "keys.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstring>
 
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "userint.h"
+#include "korvel/userint.h"
 
 uint8_t Colormode = 0;
 int16_t CursorX = 0;

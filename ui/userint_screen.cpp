@@ -1,4 +1,4 @@
-#include "userint.h"
+#include "korvel/userint.h"
 
 uint8_t BoxNumber = 0;
 int16_t gUserChoice = 0;

@@ -1,4 +1,4 @@
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

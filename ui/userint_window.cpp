@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace coretest {
 

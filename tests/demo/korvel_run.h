@@ -13,7 +13,7 @@
 
 #include "fake_platform.h"
 #include "terminal.h"
-#include "types.h"
+#include "korvel/types.h"
 
 namespace e2e {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "types.h"
+#include "korvel/types.h"
 
 struct VTerm;
 struct VTermScreen;

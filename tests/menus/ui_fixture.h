@@ -13,7 +13,7 @@
 
 #include "fake_platform.h"
 #include "screen_text.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 extern int g_status_calls;
 

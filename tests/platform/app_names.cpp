@@ -1,5 +1,5 @@
 // The two names a program on the library defines; these tests have no menus.
-#include "userint.h"
+#include "korvel/userint.h"
 
 Menu mainmenu{};
 void StatusLineFunction(void) {}

@@ -1,4 +1,5 @@
 #include "charset.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,6 @@ TEST_F(CharsetDetection, FollowsTheLocaleAndTheOverride)
         {"cp437", nullptr, "C.UTF-8", Charset::kCp437},
         {"utf8", nullptr, "C", Charset::kUtf8},
         {"UTF-8", nullptr, "C", Charset::kUtf8},
-        {"latin1", nullptr, "C.UTF-8", Charset::kUtf8},  // not understood: the locale decides
     };
     for (const Case& c : cases) {
         SetUp();
@@ -87,10 +87,27 @@ TEST_F(CharsetDetection, FollowsTheLocaleAndTheOverride)
             setenv("LC_ALL", c.lc_all, 1);
         if (c.lang)
             setenv("LANG", c.lang, 1);
-        EXPECT_EQ(plat::DetectCharset(), c.expected)
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
+        plat::Settings made;
+        std::string why;
+        ASSERT_TRUE(plat::MakeSettings(s, &made, &why)) << why;
+        EXPECT_EQ(made.charset, c.expected)
             << "UI_CHARSET=" << (c.ui_charset ? c.ui_charset : "") << " LC_ALL=" << (c.lc_all ? c.lc_all : "")
             << " LANG=" << (c.lang ? c.lang : "");
     }
+}
+
+TEST_F(CharsetDetection, AnUnknownCharsetIsABadSettingNamingTheValue)
+{
+    setenv("UI_CHARSET", "latin1", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    KorvelLinuxSettings s;
+    KorvelLinuxDefaults(&s);
+    char why[128] = "";
+    EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING);
+    EXPECT_STREQ(why, "UI_CHARSET=latin1: not a character set (utf8 or cp437)");
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 
 #include "fake_platform.h"
 #include "platform_fixture.h"
-#include "rxtx.h"
+#include "korvel/rxtx.h"
 #include "tty_restore.h"
-#include "userint.h"
+#include "korvel/userint.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(Console, OutputIsWrittenBeforeADelayAndWhenTheBatchIsFull)
 
 TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
 {
-    setenv("ESCDELAY", "1", 1);
+    settings.escdelay_ms = 1;
     Make();
     SetCOM(4, 12);
     Type("a" "\x1B[A" "\x1B[B" "\x1BOC" "\x1B[D" "\x1B[6~" "\x1BOP" "\x1B[24~" "\x1B[200~" "\r");
@@ -93,7 +93,6 @@ TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
     EXPECT_EQ(got, (std::vector<KeyCode>{'a', 0x5B41, 0x5B42, 0x5B43, 0x5B44, 0x5B51, 0x5B3B, 0x5B86, 13}));
     Type("\x1B");
     EXPECT_EQ(RxChar(), 27);  // a lone Escape, once its delay has passed
-    unsetenv("ESCDELAY");
 }
 
 struct DialogueCase {
@@ -190,8 +189,10 @@ TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
     ASSERT_NE(before.c_lflag & ICANON, 0u);
 
     {
-        setenv("UI_CHARSET", "cp437", 1);
-        plat::LinuxPlatform p(tty, tty);
+        plat::Settings settings = DefaultSettings();
+        settings.console_in = tty;
+        settings.console_out = tty;
+        plat::LinuxPlatform p(settings);
         plat::Install(&p);
         SetCOM(4, 12);
         // The dialogue still reads a line the normal way.
@@ -237,10 +238,9 @@ std::string ChildOnTerminal(bool draws)
     int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("UI_CHARSET", "cp437", 1);
         dup2(tty, STDIN_FILENO);
         dup2(tty, STDOUT_FILENO);
-        plat::InstallLinux();
+        plat::StartLinux(DefaultSettings());
         SetCOM(4, 12);
         if (draws)
             TxString("\x1B[1m\x1B[40m\x1B[37m\x1B[2J");  // as the final clear in colour mode leaves it

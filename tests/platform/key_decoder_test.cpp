@@ -1,4 +1,5 @@
 #include "key_decoder.h"
+#include "settings.h"
 
 #include <gtest/gtest.h>
 
@@ -262,12 +263,16 @@ TEST(KeyDecoder, EscapeDelayFromTheEnvironment)
         const char* value;
         unsigned delay;
     };
-    for (EnvCase c : std::vector<EnvCase>{{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"abc", 25}, {"-5", 25}, {"10x", 25}}) {
+    for (EnvCase c : std::vector<EnvCase>{{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"abc", 25}, {"-5", 25}, {"10x", 25}, {"20000", 10000}}) {
         if (c.value == nullptr)
             unsetenv("ESCDELAY");
         else
             setenv("ESCDELAY", c.value, 1);
-        EXPECT_EQ(plat::EscDelayFromEnv(), c.delay) << (c.value ? c.value : "(unset)");
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
+        EXPECT_EQ(s.escdelay_ms, static_cast<int32_t>(c.delay)) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(plat::EscDelayFrom(c.value), c.delay) << (c.value ? c.value : "(unset)");
     }
     unsetenv("ESCDELAY");
 }

@@ -4,16 +4,24 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "linux_platform.h"
-#include "rxtx.h"
-#include "userint.h"
+#include "korvel/linux.h"
+#include "korvel/platform.h"
+#include "korvel/rxtx.h"
+#include "korvel/userint.h"
 
 Menu mainmenu{};
 void StatusLineFunction(void) {}
 
 int main()
 {
-    plat::InstallLinux();
+    KorvelLinuxSettings settings;
+    KorvelLinuxDefaults(&settings);
+    char why[256];
+    KorvelError e = KorvelLinuxFromEnv(&settings, why, sizeof why);
+    if (e == KORVEL_OK)
+        e = KorvelLinuxStart(&settings, why, sizeof why);
+    if (e != KORVEL_OK)
+        KorvelLinuxFail(e, why);
     plat::Platform& p = plat::Current();
     p.PutLine("Key probe");
     p.PutLine("   1. Console");

@@ -9,12 +9,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "linux_platform.h"
-#include "platform.h"
+#include "korvel/platform.h"
+
+// The settings of a program started with an empty environment.
+inline plat::Settings DefaultSettings()
+{
+    KorvelLinuxSettings in;
+    KorvelLinuxDefaults(&in);
+    in.charset = KORVEL_CHARSET_CP437;
+    plat::Settings s;
+    std::string why;
+    if (!plat::MakeSettings(in, &s, &why))
+        ADD_FAILURE() << why;
+    return s;
+}
 
 class ConsolePipes : public ::testing::Test {
 protected:
@@ -27,14 +39,17 @@ protected:
                 close(*fd);
     }
 
-    // The platform as the program would see it, with UI_CHARSET given.
+    // The platform as the program would see it, with `settings` and the
+    // console's charset given ("utf8" or "cp437").
     plat::LinuxPlatform& Make(const char* charset = "utf8")
     {
-        setenv("UI_CHARSET", charset, 1);
+        settings.charset = std::string(charset) == "utf8" ? plat::Charset::kUtf8 : plat::Charset::kCp437;
         if (pipe2(kb_, O_CLOEXEC) != 0 || pipe2(screen_, O_CLOEXEC) != 0)
             ADD_FAILURE() << "pipe";
         fcntl(screen_[0], F_SETFL, O_NONBLOCK);
-        platform = std::make_unique<plat::LinuxPlatform>(kb_[0], screen_[1]);
+        settings.console_in = kb_[0];
+        settings.console_out = screen_[1];
+        platform = std::make_unique<plat::LinuxPlatform>(settings);
         plat::Install(platform.get());
         return *platform;
     }
@@ -61,6 +76,7 @@ protected:
         return s;
     }
 
+    plat::Settings settings = DefaultSettings();
     std::unique_ptr<plat::LinuxPlatform> platform;
 
 private:

@@ -12,7 +12,7 @@
 
 #include "fake_platform.h"
 #include "platform_fixture.h"
-#include "rxtx.h"
+#include "korvel/rxtx.h"
 
 namespace {
 
@@ -27,14 +27,13 @@ protected:
         ASSERT_EQ(grantpt(master_), 0);
         ASSERT_EQ(unlockpt(master_), 0);
         slave_path_ = ptsname(master_);
-        setenv("UI_COM1", slave_path_.c_str(), 1);
+        settings.lines[0].path = slave_path_;
     }
     void TearDown() override
     {
         ConsolePipes::TearDown();
         if (master_ >= 0)
             close(master_);
-        unsetenv("UI_COM1");
     }
 
     void Send(const std::string& bytes)
@@ -247,7 +246,7 @@ TEST_F(SerialPty, HangUpEndsTheProgramAsAClosedKeyboardDoes)
 
 TEST_F(SerialPty, StdioLineSharesOneStreamWithTheDialogue)
 {
-    setenv("UI_COM2", "stdio", 1);
+    settings.lines[1].path = "stdio";
     plat::LinuxPlatform& p = Make("utf8");
     Type("2\n2\n" "\x1B[B");
     int16_t mode = 0, port = 0;
@@ -261,7 +260,6 @@ TEST_F(SerialPty, StdioLineSharesOneStreamWithTheDialogue)
     p.FlushAll();
     // The line carries the library's bytes: no UTF-8 for a serial terminal.
     EXPECT_EQ(fake::Escaped(Shown()), fake::Escaped("\x1B[1;1H" "\xB0"));
-    unsetenv("UI_COM2");
 }
 
 struct OpenFailure {
@@ -279,7 +277,7 @@ class SerialOpenFailure : public ConsolePipes, public ::testing::WithParamInterf
 
 TEST_P(SerialOpenFailure, EndsTheProgramNamingTheLineAndTheReason)
 {
-    setenv("UI_COM2", GetParam().path, 1);
+    settings.lines[1].path = GetParam().path;
     std::string expected = std::string("cannot open COM2 line ") + GetParam().path + ": " + GetParam().reason;
     EXPECT_EXIT(
         {
@@ -287,7 +285,6 @@ TEST_P(SerialOpenFailure, EndsTheProgramNamingTheLineAndTheReason)
             SetCOM(1, 12);
         },
         ::testing::ExitedWithCode(1), expected);
-    unsetenv("UI_COM2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SerialOpenFailure,

@@ -12,7 +12,7 @@ constexpr unsigned kIdlePolls = 1000;
 
 FakePlatform::FakePlatform()
 {
-    previous_ = &plat::Current();
+    previous_ = plat::Installed();
     plat::Install(this);
 }
 

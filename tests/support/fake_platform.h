@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "korvel/platform.h"
 
 namespace fake {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "korvel/types.h"
 
 struct Rect {
     int left, top, right, bottom;

@@ -1,8 +1,13 @@
-// The one seam between the library and the machine. The library reaches the
-// console, the keyboard, the UART ports and the clock only through it.
-#pragma once
+// C++ only: the one seam between the library and the machine.
+// The library reaches the console, the keyboard, the UART ports and the
+// clock only through the Platform installed here; C programs start the
+// Linux platform with KorvelLinuxStart (linux.h) instead.
+#ifndef KORVEL_PLATFORM_H
+#define KORVEL_PLATFORM_H
 
-#include <cstdint>
+#include <stdint.h>
+
+#include <korvel/uart.h>
 
 namespace plat {
 
@@ -22,16 +27,21 @@ public:
     // One decimal integer from the console's input, as scanf("%d") reads it.
     // Returns false, leaving *out alone, when no number could be converted.
     virtual bool ReadInt(int16_t* out) = 0;
-    // Byte I/O at a UART register address.
+    // Byte I/O at a UART register address (a base of uart.h plus an offset).
     virtual uint8_t PortIn(uint16_t port) = 0;
     virtual void PortOut(uint16_t port, uint8_t value) = 0;
     // Wait at least this many milliseconds.
     virtual void Delay(unsigned ms) = 0;
 };
 
-// The platform in use. Until one is installed, a plain stdin/stdout platform
-// with no UART serves.
+// The platform in use. Using the library before one is installed is a
+// programming error: the program ends with a message saying so.
 Platform& Current();
+// The platform in use, or null when none is installed.
+Platform* Installed();
+// Installs p (null uninstalls); the caller keeps it alive while installed.
 void Install(Platform* p);
 
 }  // namespace plat
+
+#endif

@@ -1,0 +1,36 @@
+# Installs the headers under include/korvel, the static libraries, the
+# program and its man page, a CMake package and a pkg-config file.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(KORVEL_PUBLIC_HEADERS
+  ${PROJECT_SOURCE_DIR}/ui/include/korvel/types.h
+  ${PROJECT_SOURCE_DIR}/ui/include/korvel/rxtx.h
+  ${PROJECT_SOURCE_DIR}/ui/include/korvel/mmalloc.h
+  ${PROJECT_SOURCE_DIR}/ui/include/korvel/userint.h
+  ${PROJECT_SOURCE_DIR}/platform/include/korvel/korvel.h
+  ${PROJECT_SOURCE_DIR}/platform/include/korvel/uart.h
+  ${PROJECT_SOURCE_DIR}/platform/include/korvel/platform.h
+  ${PROJECT_SOURCE_DIR}/platform/include/korvel/linux.h)
+install(FILES ${KORVEL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
+
+install(TARGETS korvel_lib korvel_seam korvel_rxtx korvel_mmalloc korvel_userint korvel_linux
+  EXPORT korvelTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(EXPORT korvelTargets NAMESPACE korvel:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvel)
+
+if(TARGET korvel)
+  install(TARGETS korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/korvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/korvelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/korvelConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvel)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/korvelConfig.cmake ${PROJECT_BINARY_DIR}/korvelConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvel)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/korvel.pc.in ${PROJECT_BINARY_DIR}/korvel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/korvel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

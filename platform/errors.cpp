@@ -1,0 +1,75 @@
+#include "errors.h"
+
+#include <errno.h>
+
+#include <array>
+#include <cstring>
+
+#include "tty_restore.h"
+
+namespace plat {
+
+namespace {
+
+struct ErrorEntry {
+    KorvelError error;
+    const char* text;     // KorvelErrorText
+    const char* message;  // the message, with "%s" where the subject goes
+};
+
+constexpr std::array<ErrorEntry, 8> kErrors{{
+    {KORVEL_OK, "no error", "no error"},
+    {KORVEL_ERR_SETTING, "bad setting", "%s"},
+    {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24"},
+    {KORVEL_ERR_LINE_OPEN, "cannot open the line", "cannot open %s"},
+    {KORVEL_ERR_LINE_SETUP, "cannot set up the terminal", "cannot set up %s"},
+    {KORVEL_ERR_INPUT_ENDED, "keyboard input ended", "keyboard input ended"},
+    {KORVEL_ERR_HANGUP, "hung up", "%s hung up"},
+    {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s"},
+}};
+
+const ErrorEntry& Entry(KorvelError error)
+{
+    for (const ErrorEntry& e : kErrors)
+        if (e.error == error)
+            return e;
+    return kErrors[0];
+}
+
+}  // namespace
+
+std::string Program() { return program_invocation_short_name; }
+
+std::string ErrorMessage(KorvelError error, std::string_view subject, int err)
+{
+    std::string_view message = Entry(error).message;
+    std::string out;
+    size_t at = message.find("%s");
+    if (at == std::string_view::npos) {
+        out = message;
+    } else {
+        out.append(message.substr(0, at));
+        out.append(subject);
+        out.append(message.substr(at + 2));
+    }
+    if (err != 0)
+        out += std::string(": ") + std::strerror(err);
+    return out;
+}
+
+void Fail(KorvelError error, std::string_view subject, int err)
+{
+    std::string line = Program() + ": " + ErrorMessage(error, subject, err);
+    tty::Quit(1, line.c_str());
+}
+
+}  // namespace plat
+
+extern "C" const char* KorvelErrorText(KorvelError error) { return plat::Entry(error).text; }
+
+extern "C" void KorvelLinuxFail(KorvelError error, const char* detail)
+{
+    bool given = detail != nullptr && *detail != '\0';
+    std::string line = plat::Program() + ": " + (given ? detail : plat::Entry(error).text);
+    plat::tty::Quit(1, line.c_str());
+}

@@ -1,0 +1,23 @@
+// The platform's failures as values, their texts in one table, and the one
+// function that reports a failure and ends the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "korvel/linux.h"
+
+namespace plat {
+
+// The running program's name, as messages begin with it.
+std::string Program();
+
+// "subject" fills the error's message ("cannot open COM1 line /dev/x"); a
+// non-zero err adds its strerror text. No program name.
+std::string ErrorMessage(KorvelError error, std::string_view subject, int err = 0);
+
+// Reports "program: message" on standard error, puts the terminals back and
+// ends the program with status 1.
+[[noreturn]] void Fail(KorvelError error, std::string_view subject, int err = 0);
+
+}  // namespace plat

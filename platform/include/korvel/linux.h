@@ -1,0 +1,106 @@
+/* korvel on Linux: runs the library on the local terminal (raw mode, keys
+ * decoded into PC key codes, code page 437 shown in the terminal's character
+ * set) and on serial lines, where an emulated 8250 UART carries the
+ * library's register accesses out on a terminal device or on the program's
+ * own standard input and output. Usable from C and C++.
+ *
+ * A program fills the settings (KorvelLinuxDefaults, then KorvelLinuxFromEnv
+ * to take the user's environment, or fields of its own), calls
+ * KorvelLinuxStart once, and then uses the library as usual: SetCOM, the
+ * windows, menus and dialogs. The terminal is put back as it was on every way
+ * out: return from main, exit, a hang-up, ^C, a terminating or crash signal. */
+#ifndef KORVEL_LINUX_H
+#define KORVEL_LINUX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Why the platform cannot go on; KorvelErrorText gives each one's text. */
+typedef enum KorvelError {
+    KORVEL_OK = 0,
+    KORVEL_ERR_SETTING,        /* a setting has a value the platform cannot use */
+    KORVEL_ERR_TERMINAL_SMALL, /* the terminal has fewer than 80 columns or 24 rows */
+    KORVEL_ERR_LINE_OPEN,      /* a serial line cannot be opened */
+    KORVEL_ERR_LINE_SETUP,     /* a terminal refused or changed its settings */
+    KORVEL_ERR_INPUT_ENDED,    /* the keyboard's input ended (a pipe or file) */
+    KORVEL_ERR_HANGUP,         /* the terminal or a line hung up */
+    KORVEL_ERR_WRITE           /* output could not be written */
+} KorvelError;
+
+/* A short text for the error, e.g. "bad setting"; never null. */
+const char* KorvelErrorText(KorvelError error);
+
+/* How a terminal shows the library's code page 437 characters. */
+typedef enum KorvelCharset {
+    KORVEL_CHARSET_AUTO = 0, /* console: the locale decides; a line: code page 437 */
+    KORVEL_CHARSET_UTF8,     /* converted to UTF-8 */
+    KORVEL_CHARSET_CP437     /* sent as they are */
+} KorvelCharset;
+
+/* One serial port's line: COM1 to COM4 of SetCOM. */
+typedef struct KorvelLine {
+    /* A terminal device, or "stdio" for the program's own standard input and
+     * output (then the start-up dialogue takes place on the line too). Null
+     * or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
+    const char* path;
+} KorvelLine;
+
+enum { KORVEL_LINES = 4 };
+
+typedef struct KorvelLinuxSettings {
+    /* The console: keyboard and screen descriptors (0 and 1 by default). */
+    int32_t console_in;
+    int32_t console_out;
+    /* How the console shows code page 437. */
+    KorvelCharset charset;
+    /* Milliseconds a lone Escape key waits for the rest of a key sequence on
+     * the console (0 to 10000; 25 by default). */
+    int32_t escdelay_ms;
+    /* The line of each port. */
+    KorvelLine line[KORVEL_LINES];
+} KorvelLinuxSettings;
+
+/* Fills s with the defaults: console on descriptors 0 and 1, charset from the
+ * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3. Which of
+ * them the library uses is the program's SetCOM call. */
+void KorvelLinuxDefaults(KorvelLinuxSettings* s);
+
+/* Takes the user's settings from the environment, over what s holds:
+ * UI_COM1 to UI_COM4 (a line's path), UI_CHARSET ("utf8" or "cp437"; unset:
+ * the locale decides, where a locale that is not UTF-8 means cp437) and
+ * ESCDELAY (milliseconds, as curses reads it: a value that is not a number
+ * leaves 25, a larger one than 10000 gives 10000). The strings stay owned by
+ * the environment. Returns KORVEL_OK, or KORVEL_ERR_SETTING with a one-line
+ * reason in why (when why is not null) naming the variable and its value. */
+KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size);
+
+/* Installs the Linux platform with these settings as the library's platform,
+ * and the handlers that put the terminal back on every way out. Nothing is
+ * sent and the terminal is not changed yet: raw mode begins with the first
+ * key read or drawing, a line opens at its first register access. Call it
+ * once, before any other function of the library. Returns KORVEL_OK, or
+ * KORVEL_ERR_SETTING with a one-line reason in why for a value out of range.
+ * Later failures (a terminal too small, a line that cannot be opened, a
+ * hang-up, input that ended, a failed write) end the program with status 1
+ * and one line on standard error, as KorvelLinuxFail does. */
+KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
+
+/* Ends the program with status 1: puts every terminal back, writes one line
+ * "program: detail" (or the error's text when detail is null or empty) to
+ * standard error. */
+#ifdef __cplusplus
+[[noreturn]]
+#else
+_Noreturn
+#endif
+void KorvelLinuxFail(KorvelError error, const char* detail);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

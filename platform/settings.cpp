@@ -1,0 +1,104 @@
+#include "settings.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr unsigned kDefaultEscDelay = 25;
+constexpr unsigned kMaxEscDelay = 10000;
+
+void Say(char* why, size_t size, const std::string& text)
+{
+    if (why != nullptr && size > 0)
+        std::snprintf(why, size, "%s", text.c_str());
+}
+
+bool ParseCharset(const char* value, KorvelCharset* out)
+{
+    if (strcasecmp(value, "utf8") == 0 || strcasecmp(value, "utf-8") == 0)
+        *out = KORVEL_CHARSET_UTF8;
+    else if (strcasecmp(value, "cp437") == 0)
+        *out = KORVEL_CHARSET_CP437;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+unsigned EscDelayFrom(const char* value)
+{
+    if (value == nullptr || *value == '\0')
+        return kDefaultEscDelay;
+    char* end = nullptr;
+    long v = std::strtol(value, &end, 10);
+    if (*end != '\0' || v < 0)
+        return kDefaultEscDelay;
+    return v > static_cast<long>(kMaxEscDelay) ? kMaxEscDelay : static_cast<unsigned>(v);
+}
+
+bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why)
+{
+    Settings s;
+    s.console_in = in.console_in;
+    s.console_out = in.console_out;
+    switch (in.charset) {
+    case KORVEL_CHARSET_AUTO: s.charset = LocaleCharset(); break;
+    case KORVEL_CHARSET_UTF8: s.charset = Charset::kUtf8; break;
+    case KORVEL_CHARSET_CP437: s.charset = Charset::kCp437; break;
+    default: *why = "charset " + std::to_string(in.charset) + " is not one of the KorvelCharset values"; return false;
+    }
+    if (in.escdelay_ms < 0 || in.escdelay_ms > static_cast<int32_t>(kMaxEscDelay)) {
+        *why = "escape delay " + std::to_string(in.escdelay_ms) + " ms is not within 0 to 10000";
+        return false;
+    }
+    s.escdelay_ms = static_cast<unsigned>(in.escdelay_ms);
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        s.lines[i].name = "COM" + std::to_string(i + 1);
+        const char* path = in.line[i].path;
+        s.lines[i].path = path != nullptr && *path != '\0' ? path : "/dev/ttyS" + std::to_string(i);
+    }
+    *out = std::move(s);
+    return true;
+}
+
+}  // namespace plat
+
+extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
+{
+    *s = KorvelLinuxSettings{};
+    s->console_in = 0;
+    s->console_out = 1;
+    s->charset = KORVEL_CHARSET_AUTO;
+    s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(nullptr));
+}
+
+// The one place where the platform's settings are read from the environment.
+extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size)
+{
+    for (int i = 0; i < KORVEL_LINES; ++i) {
+        std::string name = "UI_COM" + std::to_string(i + 1);
+        const char* v = std::getenv(name.c_str());
+        if (v != nullptr && *v != '\0')
+            s->line[i].path = v;
+    }
+    if (const char* v = std::getenv("ESCDELAY"); v != nullptr)
+        s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(v));
+    const char* cs = std::getenv("UI_CHARSET");
+    if (cs != nullptr && *cs != '\0') {
+        if (!plat::ParseCharset(cs, &s->charset)) {
+            plat::Say(why, why_size, std::string("UI_CHARSET=") + cs + ": not a character set (utf8 or cp437)");
+            return KORVEL_ERR_SETTING;
+        }
+    } else {
+        const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+        s->charset = plat::LocaleCharset(names) == plat::Charset::kUtf8 ? KORVEL_CHARSET_UTF8 : KORVEL_CHARSET_CP437;
+    }
+    return KORVEL_OK;
+}

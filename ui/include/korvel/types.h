@@ -1,0 +1,145 @@
+/* Shared types of korvel: cells, screens, windows, menus, key codes and the
+ * attribute bits. Usable from C (C11) and C++ (C++11 and later).
+ *
+ * Window, Screen, Cell, KeyCode, Menu and MenuItem are global names, as the
+ * library's interface has always had them. X11's headers define Window and
+ * Screen too: a file must not include both. */
+#ifndef KORVEL_TYPES_H
+#define KORVEL_TYPES_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One character cell: the low byte a code page 437 character, the high byte
+ * its attribute (see the kAttr bits). */
+typedef uint16_t Cell;
+
+/* A Screen is 80 x 25 Cells, row-major, handed around as a pointer to its
+ * first Cell; it carries no header. */
+typedef Cell Screen;
+
+enum {
+    kScreenCols = 80,
+    kScreenRows = 25,
+    kScreenCells = kScreenCols * kScreenRows
+};
+
+/* Attribute byte: bits 0-2 foreground, bit 3 bold, bits 4-6 background,
+ * bit 7 reverse video. Colours are ANSI numbers: 0 black, 1 red, 2 green,
+ * 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white. In colour mode a reverse
+ * cell is sent as reverse video without its colours. */
+enum {
+    kAttrFgMask = 0x07,
+    kAttrBold = 0x08,
+    kAttrBgMask = 0x70,
+    kAttrBgShift = 4,
+    kAttrReverse = 0x80
+};
+
+/* A 16-bit key value from RxChar, RxByte and RxMenuItem. Below 256: a byte
+ * as typed or received. The cursor keys have the same codes from the console
+ * and from a remote terminal: 0x5B00 plus the final letter of the ANSI cursor
+ * sequence. Any other console extended key is 0x5B00 plus its PC scan code;
+ * any other remote sequence ESC [ x ... gives 0x5B00 + x, then its further
+ * bytes as keys of their own. */
+typedef uint16_t KeyCode;
+
+enum {
+    kKeyCtrlB = 2,     /* colour on or off, in every key filter */
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyLineFeed = 10, /* Enter as some terminals and pipes send it */
+    kKeyCtrlL = 12,    /* repaint */
+    kKeyEnter = 13,
+    kKeyCtrlR = 18,    /* repaint */
+    kKeyCtrlZ = 26,    /* close, as Escape */
+    kKeyEscape = 27,
+    kKeyDelete = 127,
+
+    kKeyUp = 0x5B41,
+    kKeyDown = 0x5B42,
+    kKeyRight = 0x5B43,
+    kKeyLeft = 0x5B44,
+
+    /* First bytes of the remote terminal's editing keys: ESC [ 2 ~ (Insert),
+     * ESC [ 3 ~ (Delete), ESC [ 5 ~ (Page Up), ESC [ 6 ~ (Page Down),
+     * ESC [ H (Home), ESC [ K (End on some terminals). */
+    kKeySeqInsert = 0x5B32,
+    kKeySeqDelete = 0x5B33,
+    kKeySeqPageUp = 0x5B35,
+    kKeySeqPageDown = 0x5B36,
+    kKeySeqHome = 0x5B48,
+    kKeySeqEnd = 0x5B4B,
+
+    /* RxMenuItem's report of ^B, ^L or ^R: the caller repaints. */
+    kKeyRefresh = 0xFFFF
+};
+
+/* Window style: bits 0-1 the border (1 single line, 2 double line, 0 and 3
+ * spaces), bit 2 a drop shadow in the rectangle's last column and row. */
+enum {
+    kStyleBorderMask = 0x03,
+    kStyleShadow = 0x04
+};
+
+/* An open window: the rectangle it covers on its screen (inclusive), its
+ * title and colours, and the cells it covered when it was opened. */
+typedef struct Window {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+    char title[32];
+    uint8_t fill;
+    uint8_t attr;
+    uint8_t style;
+    Screen* screen;
+    Cell* save;
+    void* reserved;
+} Window;
+
+/* One function type serves as item action, menu help and MenuHelp. An
+ * action returns 0 to stay in the menu (its line is redrawn), -2 to stay
+ * with the whole menu window redrawn, anything else to close the menu and
+ * make MenuOpen return that value. */
+typedef int16_t (*MenuFunc)(void);
+/* Called by MenuUpdate after the lines are drawn, to paint extra content
+ * into the menu's window. */
+typedef void (*MenuDisplayFunc)(Window* win);
+
+/* hotkey: the index in text of the hot letter, or one of these. */
+enum {
+    kItemUnselectable = -1, /* a separator or note; skipped by the cursor */
+    kItemTitle = -2         /* a title line, allowed as lines 0 and 1 only */
+};
+
+typedef struct MenuItem {
+    const char* text;
+    int16_t hotkey;
+    MenuFunc action; /* null: choosing the line closes the menu with its index */
+} MenuItem;
+
+/* A menu: its window's top-left cell (x, y), title, lines, an optional
+ * display function, the lines' attribute, the window style and an optional
+ * help function for '?' (MenuHelp when null). A menu whose first line is
+ * unselectable is display-only. */
+typedef struct Menu {
+    int16_t x;
+    int16_t y;
+    const char* title;
+    int16_t count;
+    MenuItem* items;
+    MenuDisplayFunc display;
+    uint8_t attr;
+    uint8_t style;
+    MenuFunc help;
+} Menu;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
