@@ -48,7 +48,8 @@ public:
     std::string Greeting();
 
     // Appends the key bytes in `in` to data and the answers to send back to
-    // reply. Commands and subnegotiations may be split across calls.
+    // reply. Commands and subnegotiations may be split across calls. CR NUL
+    // and CR LF give CR; every command is dropped, AYT and IP included.
     void Receive(std::span<const uint8_t> in, std::string& data, std::string& reply);
     void Receive(std::string_view in, std::string& data, std::string& reply)
     {
