@@ -1,0 +1,103 @@
+// The server side of a telnet connection in character mode: the options it
+// offers at connect, the key bytes and the negotiation answers in what the
+// client sends, the client's window size, and the escaping of output. A pure
+// function of the bytes received, so that tests drive it with byte strings.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+namespace telnet {
+
+enum Command : uint8_t {
+    kSe = 240, kNop = 241, kDm = 242, kBrk = 243, kIp = 244, kAo = 245, kAyt = 246,
+    kEc = 247, kEl = 248, kGa = 249, kSb = 250, kWill = 251, kWont = 252, kDo = 253,
+    kDont = 254, kIac = 255,
+};
+
+enum Option : uint8_t { kBinary = 0, kEcho = 1, kSga = 3, kNaws = 31 };
+
+// One side of one option, as the Q method of RFC 1143 keeps it.
+enum class State : uint8_t { kNo, kYes, kWantNo, kWantYes };
+
+}  // namespace telnet
+
+// Width and height in characters; 0 where the client does not know it.
+struct WindowSize {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// A window smaller than cols x rows in a dimension the client reported.
+constexpr bool WindowBelow(WindowSize w, uint16_t cols, uint16_t rows)
+{
+    return (w.width != 0 && w.width < cols) || (w.height != 0 && w.height < rows);
+}
+
+class TelnetCodec {
+public:
+    // Our offers, to send once at connect; they stay pending until the
+    // client answers, and its acknowledgements are not answered again.
+    std::string Greeting();
+
+    // Appends the key bytes in `in` to data and the answers to send back to
+    // reply. Commands and subnegotiations may be split across calls. CR NUL
+    // and CR LF give CR; every command is dropped, AYT and IP included.
+    void Receive(std::span<const uint8_t> in, std::string& data, std::string& reply);
+    void Receive(std::string_view in, std::string& data, std::string& reply)
+    {
+        Receive(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), data, reply);
+    }
+
+    // The last size the client reported (NAWS), whether it reported one, and
+    // how many of its reports changed the size (the first one included).
+    WindowSize Window() const { return window_; }
+    bool HasWindow() const { return window_seen_; }
+    uint32_t WindowChanges() const { return window_changes_; }
+
+    // Whether we perform an option (ECHO, BINARY...) and whether the client does.
+    telnet::State Local(uint8_t option) const { return us_[option]; }
+    telnet::State Remote(uint8_t option) const { return him_[option]; }
+    // Some offer of ours has not been answered yet.
+    bool Negotiating() const;
+
+    // Appends bytes to out as telnet data: every 255 doubled.
+    static void EscapeOutput(std::span<const uint8_t> in, std::string& out);
+    static void EscapeOutput(std::string_view in, std::string& out)
+    {
+        EscapeOutput(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), out);
+    }
+
+private:
+    enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };
+
+    void Negotiate(uint8_t verb, uint8_t option, std::string& reply);
+    void SubnegotiationEnd();
+
+    Parse parse_ = Parse::kData;
+    uint8_t verb_ = 0;
+    // The NUL or LF after a CR is not a key, even in the next call.
+    bool after_cr_ = false;
+
+    std::array<telnet::State, 256> us_{};
+    std::array<telnet::State, 256> him_{};
+
+    // Longer subnegotiations are swallowed whole and ignored; NAWS needs 5.
+    static constexpr size_t kSbKeep = 32;
+    std::array<uint8_t, kSbKeep> sb_{};
+    size_t sb_len_ = 0;
+    bool sb_overflow_ = false;
+
+    WindowSize window_;
+    bool window_seen_ = false;
+    uint32_t window_changes_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,105 @@
+// Whatever a client sends: no crash, the same keys and answers however the
+// bytes are cut into reads, answers no longer than what asked for them, and
+// output escaping that the decoder undoes.
+#include "telnet.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+namespace {
+
+using plat::TelnetCodec;
+using namespace plat::telnet;
+
+struct Run {
+    TelnetCodec codec;
+    std::string data, reply;
+    Run() { codec.Greeting(); }
+};
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool Same(const Run& a, const Run& b)
+{
+    if (a.data != b.data || a.reply != b.reply || a.codec.HasWindow() != b.codec.HasWindow() ||
+        !(a.codec.Window() == b.codec.Window()) || a.codec.WindowChanges() != b.codec.WindowChanges())
+        return false;
+    for (int o = 0; o < 256; ++o)
+        if (a.codec.Local(static_cast<uint8_t>(o)) != b.codec.Local(static_cast<uint8_t>(o)) ||
+            a.codec.Remote(static_cast<uint8_t>(o)) != b.codec.Remote(static_cast<uint8_t>(o)))
+            return false;
+    return true;
+}
+
+// Only whole answers, and only the options a character-mode server takes.
+bool WellFormed(const std::string& reply)
+{
+    if (reply.size() % 3 != 0)
+        return false;
+    for (size_t i = 0; i < reply.size(); i += 3) {
+        const uint8_t verb = static_cast<uint8_t>(reply[i + 1]), opt = static_cast<uint8_t>(reply[i + 2]);
+        if (static_cast<uint8_t>(reply[i]) != kIac || verb < kWill)
+            return false;
+        if (verb == kWill && opt != kEcho && opt != kSga && opt != kBinary)
+            return false;
+        if (verb == kDo && opt != kSga && opt != kBinary && opt != kNaws)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const std::span<const uint8_t> in(bytes, size);
+
+    Run whole;
+    whole.codec.Receive(in, whole.data, whole.reply);
+    Check(whole.data.size() <= size);
+    Check(whole.reply.size() <= size);
+    Check(WellFormed(whole.reply));
+    Check(!whole.codec.HasWindow() || whole.codec.WindowChanges() > 0);
+
+    Run single;
+    for (size_t i = 0; i < size; ++i)
+        single.codec.Receive(in.subspan(i, 1), single.data, single.reply);
+    Check(Same(whole, single));
+
+    // Cut points drawn from the input itself, empty reads included.
+    Run cut;
+    uint32_t seed = static_cast<uint32_t>(size) * 2654435761u;
+    for (size_t i = 0; i < size && i < 8; ++i)
+        seed = seed * 31 + bytes[i];
+    for (size_t pos = 0; pos < size;) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t n = std::min<size_t>(size - pos, (seed >> 16) % 9);
+        cut.codec.Receive(in.subspan(pos, n), cut.data, cut.reply);
+        pos += n;
+    }
+    Check(Same(whole, cut));
+
+    // As output, the input comes back as the same keys bar CR padding.
+    std::string escaped;
+    TelnetCodec::EscapeOutput(in, escaped);
+    std::string expected;
+    bool after_cr = false;
+    for (const uint8_t b : in) {
+        if (after_cr && (b == 0 || b == '\n')) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = b == '\r';
+        expected.push_back(static_cast<char>(b));
+    }
+    Run back;
+    back.codec.Receive(escaped, back.data, back.reply);
+    Check(back.data == expected && back.reply.empty());
+    return 0;
+}
