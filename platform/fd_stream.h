@@ -59,10 +59,10 @@ public:
         buf_.push_back(b);
     }
     void Put(const char* p, size_t n);
-    bool Full() const { return buf_.size() >= capacity_; }
     size_t Pending() const { return buf_.size(); }
     void Flush();
-    // Forgets unsent bytes and failures; used on the way out.
+    // From now on a failed write is not reported (the program is already on
+    // its way out); what is gathered is still sent.
     void Quiet() { quiet_ = true; }
 
     unsigned write_calls() const { return write_calls_; }
