@@ -36,9 +36,12 @@ void FlushInstalled()
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(const Settings& settings)
-    : settings_(settings), in_(settings.console_in), out_(settings.console_out), keys_(settings.escdelay_ms)
+    : settings_(settings),
+      in_(settings.console_in),
+      out_(settings.console_out),
+      screen_(&out_, settings.charset),
+      keys_(settings.escdelay_ms)
 {
-    utf8_ = settings_.charset == Charset::kUtf8 && Cp437ToUtf8().ok;
     keyboard_tty_ = isatty(in_.fd()) != 0;
     screen_tty_ = isatty(out_.fd()) != 0;
     out_.SetFailHandler(OnConsoleWriteFail, this);
@@ -54,7 +57,7 @@ void LinuxPlatform::OnConsoleWriteFail(void*, int err) { Fail(KORVEL_ERR_WRITE, 
 
 void LinuxPlatform::FlushAll()
 {
-    out_.Flush();
+    screen_.Flush();
     for (auto& u : uarts_)
         if (u)
             u->Flush();
@@ -62,7 +65,7 @@ void LinuxPlatform::FlushAll()
 
 void LinuxPlatform::FlushAtExit()
 {
-    out_.Quiet();
+    screen_.Quiet();
     for (auto& u : uarts_)
         if (u)
             u->Quiet();
@@ -130,12 +133,7 @@ void LinuxPlatform::ConsoleByte(uint8_t b)
         CheckSize();
         EnterKeyMode();
     }
-    if (utf8_ && b >= 0x80) {
-        std::string_view u = Cp437ToUtf8().Of(b);
-        out_.Put(u.data(), u.size());
-    } else {
-        out_.Put(b);
-    }
+    screen_.Put(b);
 }
 
 int LinuxPlatform::Getch()
@@ -172,18 +170,18 @@ int LinuxPlatform::Getch()
 
 void LinuxPlatform::PutLine(const char* text)
 {
-    out_.Put(text, std::strlen(text));
+    screen_.Put(text, std::strlen(text));
     // puts' newline, as a terminal with output processing would show it.
     if (raw_)
-        out_.Put('\r');
-    out_.Put('\n');
-    out_.Flush();
+        screen_.Put('\r');
+    screen_.Put('\n');
+    screen_.Flush();
 }
 
 void LinuxPlatform::PutText(const char* text)
 {
-    out_.Put(text, std::strlen(text));
-    out_.Flush();
+    screen_.Put(text, std::strlen(text));
+    screen_.Flush();
 }
 
 // scanf("%d") on the console's own buffer, so that what follows the number

@@ -11,6 +11,7 @@
 #include "key_decoder.h"
 #include "korvel/platform.h"
 #include "settings.h"
+#include "term_output.h"
 #include "uart8250.h"
 
 namespace plat {
@@ -49,8 +50,8 @@ private:
     Settings settings_;
     FdReader in_;
     FdWriter out_;
+    TermOutput screen_;
     KeyDecoder keys_;
-    bool utf8_ = false;
     bool keyboard_tty_ = false;
     bool screen_tty_ = false;
     bool key_mode_ = false;

@@ -14,6 +14,8 @@ namespace plat {
 struct LineSettings {
     std::string name;  // "COM1"
     std::string path;  // a device, or "stdio"
+    // How the remote terminal shows code page 437.
+    Charset charset = Charset::kCp437;
 };
 
 struct Settings {

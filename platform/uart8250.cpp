@@ -104,7 +104,7 @@ void Uart8250::Open()
         if (stdio_.take_over != nullptr)
             stdio_.take_over(stdio_.ctx);
         in_ = stdio_.in;
-        out_ = stdio_.out;
+        out_ = std::make_unique<TermOutput>(stdio_.out, line_.charset);
         if (tty::Saved(in_->fd()) && tcgetattr(in_->fd(), &base_) == 0)
             tty_fd_ = in_->fd();
     } else {
@@ -125,11 +125,11 @@ void Uart8250::Open()
             Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, errno);
         tty_fd_ = fd;
         own_in_ = std::make_unique<FdReader>(fd);
-        own_out_ = std::make_unique<FdWriter>(fd);
+        own_writer_ = std::make_unique<FdWriter>(fd);
         in_ = own_in_.get();
-        out_ = own_out_.get();
+        out_ = std::make_unique<TermOutput>(own_writer_.get(), line_.charset);
     }
-    out_->SetFailHandler(OnWriteFail, this);
+    out_->writer().SetFailHandler(OnWriteFail, this);
     if (tty_fd_ >= 0) {
         // The registers start as the line is set now.
         tcflag_t size = base_.c_cflag & CSIZE;

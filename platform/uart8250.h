@@ -13,6 +13,7 @@
 #include "fd_stream.h"
 #include "korvel/uart.h"
 #include "settings.h"
+#include "term_output.h"
 
 namespace plat {
 
@@ -62,9 +63,9 @@ private:
     Line line_;
     Stdio stdio_;
     FdReader* in_ = nullptr;
-    FdWriter* out_ = nullptr;
+    std::unique_ptr<TermOutput> out_;
     std::unique_ptr<FdReader> own_in_;
-    std::unique_ptr<FdWriter> own_out_;
+    std::unique_ptr<FdWriter> own_writer_;
     int tty_fd_ = -1;
     termios base_{};
 
