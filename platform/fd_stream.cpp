@@ -40,7 +40,7 @@ bool FdReader::DropRestOfLine()
     return false;
 }
 
-FdReader::Wait FdReader::Fill(int timeout_ms)
+FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
 {
     if (ended_)
         return Wait::kEnded;
@@ -51,8 +51,9 @@ FdReader::Wait FdReader::Fill(int timeout_ms)
             uint64_t now = NowMs();
             wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
         }
-        pollfd p{fd_, POLLIN, 0};
-        int r = poll(&p, 1, wait);
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        pollfd& p = fds[0];
+        int r = poll(fds, wake_fd >= 0 ? 2 : 1, wait);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -62,6 +63,8 @@ FdReader::Wait FdReader::Fill(int timeout_ms)
         }
         if (r == 0)
             return Wait::kTimeout;
+        if (p.revents == 0 && (fds[1].revents & POLLIN) != 0)
+            return Wait::kWoken;
         if ((p.revents & POLLNVAL) != 0) {
             end_errno_ = EBADF;
             ended_ = true;

@@ -21,9 +21,10 @@ public:
     int Peek() const { return Empty() ? -1 : buf_[pos_]; }
     int Get();
 
-    enum class Wait { kData, kTimeout, kEnded };
-    // Waits up to timeout_ms (-1: no limit) for more bytes and buffers them.
-    Wait Fill(int timeout_ms);
+    enum class Wait { kData, kTimeout, kEnded, kWoken };
+    // Waits up to timeout_ms (-1: no limit) for more bytes and buffers them;
+    // kWoken, reading nothing, when wake_fd becomes readable first.
+    Wait Fill(int timeout_ms, int wake_fd = -1);
     // Input has ended (end of file, hang-up or a read error); what was
     // buffered before can still be taken.
     bool ended() const { return ended_; }

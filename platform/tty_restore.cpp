@@ -1,5 +1,6 @@
 #include "tty_restore.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +33,18 @@ constexpr char kReset[] = "\x1B[m";
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
                                  SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
 struct sigaction g_old[NSIG];
+volatile sig_atomic_t g_events = 0;
+int g_event_pipe[2] = {-1, -1};
+
+void Signal(unsigned event)
+{
+    g_events = static_cast<sig_atomic_t>(g_events | static_cast<sig_atomic_t>(event));
+    if (g_event_pipe[1] >= 0) {
+        char b = 1;
+        ssize_t r = write(g_event_pipe[1], &b, 1);
+        (void)r;
+    }
+}
 
 Slot* Find(int fd)
 {
@@ -89,6 +102,25 @@ void OnStop(int)
             tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].now);
             g_slot[i].changed = 1;
         }
+    errno = saved;
+}
+
+// However the program was stopped (SIGSTOP from outside cannot be caught),
+// the shell that continues it may have put the terminal in its own modes.
+void OnContinue(int)
+{
+    int saved = errno;
+    for (int i = 0; i < g_count; ++i)
+        if (g_slot[i].changed)
+            tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].now);
+    Signal(kContinued);
+    errno = saved;
+}
+
+void OnResize(int)
+{
+    int saved = errno;
+    Signal(kResized);
     errno = saved;
 }
 
@@ -187,7 +219,31 @@ void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
     }
     Catch(SIGHUP, OnHangup, true);
     Catch(SIGTSTP, OnStop, true);
+    if (pipe2(g_event_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_event_pipe[0] = g_event_pipe[1] = -1;
+    Catch(SIGCONT, OnContinue, false);
+    Catch(SIGWINCH, OnResize, false);
     signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write instead
+}
+
+int EventFd() { return g_event_pipe[0]; }
+
+unsigned TakeEvents()
+{
+    if (g_event_pipe[0] >= 0) {
+        char buf[64];
+        while (read(g_event_pipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGCONT);
+    sigaddset(&block, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    unsigned events = static_cast<unsigned>(g_events);
+    g_events = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return events;
 }
 
 void Quit(int status, const char* line)

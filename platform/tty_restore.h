@@ -27,6 +27,14 @@ void RestoreAll(bool abnormal);
 // standard error when the terminal hangs up, and the status is then 1.
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message);
 
+// What happened to the terminal while the program waited: it was continued
+// after a stop (raw mode is already applied again), or the window's size
+// changed. EventFd() becomes readable when an event is pending, so that a
+// wait in poll ends for it; TakeEvents() returns them and starts afresh.
+enum Event : unsigned { kContinued = 1, kResized = 2 };
+int EventFd();
+unsigned TakeEvents();
+
 // Ends the program: the line (if any) on standard error, the terminals put
 // back with attributes reset, and the status.
 [[noreturn]] void Quit(int status, const char* line);
