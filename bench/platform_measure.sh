@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVEL=$(realpath "${1:-build}/demo/korvel")
 IDLE=${2:-60}
-. tests/platform/tmux_harness.sh
+. tests/support/tmux_harness.sh
 WAIT_LIMIT=30
 
 # Time on a CPU in microseconds, from the scheduler's own count.

@@ -9,9 +9,6 @@
 #include "korvel/rxtx.h"
 #include "korvel/userint.h"
 
-Menu mainmenu{};
-void StatusLineFunction(void) {}
-
 int main()
 {
     KorvelLinuxSettings settings;

@@ -3,7 +3,7 @@
 # keys as the terminal sends them, code page 437 shown as Unicode, and the
 # terminal put back after every way out.
 # Usage: probe_console_test.sh PROBE SCENARIO
-. "$(dirname "$0")/tmux_harness.sh"
+. "$(dirname "$0")/../support/tmux_harness.sh"
 PROBE=$1
 SCENARIO=$2
 

@@ -3,7 +3,7 @@
 # (UI_COM1), picocom on the other end in a tmux pane as the remote terminal
 # (through luit, for a code page 437 terminal in a UTF-8 pane).
 # Usage: probe_serial_test.sh PROBE SCENARIO
-. "$(dirname "$0")/tmux_harness.sh"
+. "$(dirname "$0")/../support/tmux_harness.sh"
 PROBE=$1
 SCENARIO=$2
 

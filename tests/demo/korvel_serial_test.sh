@@ -4,7 +4,7 @@
 # a tmux pane as the remote terminal (through luit, which shows the code
 # page 437 the program sends in the UTF-8 pane).
 # Usage: korvel_serial_test.sh KORVEL
-. "$(dirname "$0")/tmux_harness.sh"
+. "$(dirname "$0")/../support/tmux_harness.sh"
 . "$(dirname "$0")/korvel_screens.sh"
 KORVEL=$1
 

@@ -1,7 +1,8 @@
-// The two names a program built on the library defines. The status line
-// writes the colour mode into the status window and sends it, as an
-// application's would.
-#include "ui_fixture.h"
+// The status line writes the colour mode into the status window and sends
+// it, as an application's would.
+#include "app_stubs.h"
+
+#include "korvel/userint.h"
 
 Menu mainmenu{};
 int g_status_calls = 0;

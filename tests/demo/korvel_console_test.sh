@@ -3,7 +3,7 @@
 # driven with keys as a person presses them, the screen and its highlight
 # checked after each step, and the terminal put back at the end.
 # Usage: korvel_console_test.sh KORVEL [walk|ctrl_c|quit]
-. "$(dirname "$0")/tmux_harness.sh"
+. "$(dirname "$0")/../support/tmux_harness.sh"
 . "$(dirname "$0")/korvel_screens.sh"
 KORVEL=$1
 SCENARIO=${2:-walk}

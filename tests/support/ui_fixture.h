@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app_stubs.h"
 #include "fake_platform.h"
 #include "screen_text.h"
 #include "korvel/userint.h"
-
-extern int g_status_calls;
 
 using ScreenCells = std::array<Cell, kScreenCells>;
 
