@@ -203,6 +203,8 @@ Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std
             plat::LeanUpdate(shown, want, out, costs);
         want.ClearUnknown();
         f.lean.push_back(WireSize(out, costs));
+        if (std::getenv("WIRE_DUMP") != nullptr && !utf8)
+            std::printf("step %zu lean: %s\n", i + 1, fake::Escaped(out).c_str());
 #ifdef WIRE_NCURSES
         f.curses.push_back(curses.Paint(want, refresh));
 #endif
