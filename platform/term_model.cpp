@@ -17,7 +17,7 @@ void TermModel::Feed(std::span<const uint8_t> bytes)
         Feed(b);
 }
 
-void TermModel::Feed(uint8_t b)
+void TermModel::FeedSlow(uint8_t b)
 {
     switch (state_) {
     case State::kGround:
@@ -95,6 +95,12 @@ void TermModel::Feed(uint8_t b)
         break;
     }
     // Control bytes, in any state, act at once as a terminal does.
+    if (b == 0x18 || b == 0x1A) {
+        // CAN and SUB abandon a sequence, which then had no effect.
+        unknown_ = unknown_ || state_ == State::kGround;
+        state_ = State::kGround;
+        return;
+    }
     if (state_ != State::kGround && b != kEsc)
         unknown_ = true;  // a control byte inside a sequence
     switch (b) {

@@ -58,7 +58,19 @@ public:
     // A terminal of `rows` rows (1 to 25), freshly reset: blank, cursor home.
     explicit TermModel(int rows = kMaxRows);
 
-    void Feed(uint8_t b);
+    // Printable bytes outside a sequence take the short way.
+    void Feed(uint8_t b)
+    {
+        if (state_ == State::kGround && b >= 0x20 && b != 0x7F && !pending_) {
+            cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+            if (col_ == kCols - 1)
+                pending_ = true;
+            else
+                ++col_;
+            return;
+        }
+        FeedSlow(b);
+    }
     void Feed(std::span<const uint8_t> bytes);
 
     int Rows() const { return rows_; }
@@ -73,6 +85,8 @@ public:
     bool Unknown() const { return unknown_; }
     void ClearUnknown() { unknown_ = false; }
     void MarkUnknown() { unknown_ = true; }
+    // Not inside an escape sequence: the next byte starts afresh.
+    bool AtGround() const { return state_ == State::kGround; }
 
     // Whole state, for the encoder that brings a terminal up to date.
     void SetCursor(int row, int col, bool pending);
@@ -87,6 +101,7 @@ public:
 private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
 
+    void FeedSlow(uint8_t b);
     void Print(uint8_t b);
     void LineFeed();
     void Dispatch(uint8_t final_byte);

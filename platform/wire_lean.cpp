@@ -200,6 +200,9 @@ public:
     }
 
     void MarkPenUnknown() { pen_unknown_ = true; }
+    // Leave a short run whose pen only a reset would leave for after the
+    // rest of its row, so that the row goes on without the reset.
+    void DeferIslands() { defer_islands_ = true; }
 
     void Diff()
     {
@@ -401,10 +404,35 @@ private:
         return c;
     }
 
+    // The length of a run at c, in one look, that a cell in a look only a
+    // reset from the run's reaches follows directly; 0 when there is none.
+    int Island(int r, int c) const
+    {
+        if (pen_unknown_)
+            return 0;
+        const Look pen = shown_.Pen();
+        const TermCell& w = want_.At(r, c);
+        if (IsBlank(w.ch) || LooksSame(TermCell{w.ch, pen}, w))
+            return 0;
+        for (int k = 1; k <= 3 && c + k < kCols; ++k) {
+            const TermCell& next = want_.At(r, c + k);
+            if (!Differs(r, c + k))
+                return 0;
+            if (next.look == w.look && !IsBlank(next.ch))
+                continue;
+            const bool back_needs_reset = NeedsReset(w.look, next.look) && !LooksSame(TermCell{next.ch, w.look}, next);
+            const bool pen_fits = LooksSame(TermCell{next.ch, pen}, next);
+            return back_needs_reset && pen_fits ? k : 0;
+        }
+        return 0;
+    }
+
     void DiffRow(int r)
     {
         Look erase{};
         const int trailing = TrailingBlanks(r, &erase);
+        std::array<bool, kCols> deferred{};
+        bool any_deferred = false;
         int c = 0;
         while (c < kCols) {
             if (!Differs(r, c)) {
@@ -418,12 +446,26 @@ private:
                 s += "\x1B[K";
                 pen_unknown_ = false;
                 Emit(s);
-                return;
+                break;
+            }
+            if (const int k = defer_islands_ ? Island(r, c) : 0; k > 0) {
+                for (int i = 0; i < k; ++i)
+                    deferred[static_cast<size_t>(c + i)] = true;
+                any_deferred = true;
+                c += k;
+                continue;
             }
             MoveTo(r, c);
             Draw(r, c);
             ++c;
         }
+        if (!any_deferred)
+            return;
+        for (c = 0; c < kCols; ++c)
+            if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
+                MoveTo(r, c);
+                Draw(r, c);
+            }
     }
 
     bool ErasePays(int r, int c, Look erase) const
@@ -474,6 +516,7 @@ private:
     const CharCosts& costs_;
     bool cursor_known_;
     bool pen_unknown_ = false;
+    bool defer_islands_ = false;
 };
 
 int DifferingCells(const TermModel& shown, const TermModel& want)
@@ -494,45 +537,63 @@ std::string SgrTransition(Look from, Look to)
     return s;
 }
 
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+namespace {
+
+// Encodes with each choice of strategy and keeps the shortest.
+void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool from_unknown)
 {
     int blanks = 0;
     const Look erase = ErasePen(want, &blanks);
+    // An erase of the whole screen first pays only when much has changed.
+    const bool try_plain = !from_unknown;
+    const bool try_erase = from_unknown || DifferingCells(shown, want) > kCols * 4;
+    TermModel best_shown = shown;
+    std::string best;
+    bool have = false;
+    for (int erase_first = 0; erase_first < 2; ++erase_first) {
+        if (erase_first ? !try_erase : !try_plain)
+            continue;
+        for (int defer = 0; defer < 2; ++defer) {
+            TermModel trial = shown;
+            std::string trial_out;
+            Encoder enc(trial, want, trial_out, costs, !from_unknown);
+            if (from_unknown)
+                enc.MarkPenUnknown();
+            if (defer)
+                enc.DeferIslands();
+            if (erase_first)
+                enc.Erase(erase);
+            enc.Diff();
+            if (!have || trial_out.size() < best.size()) {
+                best = std::move(trial_out);
+                best_shown = trial;
+                have = true;
+            }
+        }
+    }
+    shown = best_shown;
+    out += best;
+}
+
+}  // namespace
+
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+{
+    if (!shown.AtGround()) {
+        out += '\x18';
+        shown.Feed(0x18);
+    }
     shown.ClearUnknown();
-    Encoder enc(shown, want, out, costs, false);
-    enc.MarkPenUnknown();
-    enc.Erase(erase);
-    enc.Diff();
+    Best(shown, want, out, costs, true);
 }
 
 void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
 {
-    if (shown.Unknown() || want.Unknown()) {
+    if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
         LeanRepaint(shown, want, out, costs);
         return;
     }
-    // An erase of the whole screen first pays only when much has changed.
-    if (DifferingCells(shown, want) > kCols * 4) {
-        int blanks = 0;
-        const Look erase = ErasePen(want, &blanks);
-        TermModel plain = shown;
-        std::string plain_out;
-        Encoder(plain, want, plain_out, costs, true).Diff();
-        TermModel cleared = shown;
-        std::string cleared_out;
-        Encoder enc(cleared, want, cleared_out, costs, true);
-        enc.Erase(erase);
-        enc.Diff();
-        if (cleared_out.size() < plain_out.size()) {
-            shown = cleared;
-            out += cleared_out;
-        } else {
-            shown = plain;
-            out += plain_out;
-        }
-        return;
-    }
-    Encoder(shown, want, out, costs, true).Diff();
+    Best(shown, want, out, costs, false);
 }
 
 size_t GreedyBound(const TermModel& shown, const TermModel& want, const CharCosts& costs)

@@ -83,6 +83,8 @@ TEST(TermModel, FollowsTheSequencesTheLibrarySendsAndFlagsTheRest)
         {"control byte inside a sequence", "\x1B[1\r;2HA", 0, 2, false, true, 0, 1, 'A', plain},
         {"too many parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mA", 0, 1, false, true, 0, 0, 'A', plain},
         {"insert line", "\x1B[LA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"cancel inside a sequence", "\x1B[5\x18" "A", 0, 1, false, false, 0, 0, 'A', plain},
+        {"cancel outside a sequence", "\x18" "A", 0, 1, false, true, 0, 0, 'A', plain},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +354,15 @@ TEST(LeanRepaint, RepairsAScreenSomethingElseWroteOver)
     vt.Feed(garbled + out);
     EXPECT_EQ(vt.Differs(want, false), "");
     CheckedUpdate(garbled, want, true);
+}
+
+TEST(LeanUpdate, TerminalCutOffInsideASequenceIsCancelledFirst)
+{
+    const TermModel want = Screen("\x1B[3;3Hok");
+    for (const std::string& cut : {std::string("\x1B"), std::string("\x1B[12;"), std::string("\x1B[?2")}) {
+        const std::string out = CheckedUpdate(cut, want);
+        EXPECT_EQ(out[0], '\x18') << fake::Escaped(out);
+    }
 }
 
 TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
