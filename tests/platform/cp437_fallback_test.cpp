@@ -1,6 +1,7 @@
 // The code page 437 fallback: line characters through the DEC set, the rest
 // as ASCII, with as few switches of the character set as possible.
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <string>
 
@@ -73,6 +74,34 @@ TEST(Cp437Fallback, FramesReadWithFewSwitchesAndSequencesPassUnchanged)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fake::Escaped(Convert(c.in)), fake::Escaped(c.out));
     }
+}
+
+TEST(Cp437Fallback, AFrameShowsAsLinesOnATerminalAndTheTerminalEndsInAscii)
+{
+    // A double frame with a title and a single rule, then text after it.
+    const std::string frame = "\x1B[1;1H\xC9\xCD[ MENU ]\xCD\xBB\x1B[2;1H\xBA caf\x82 \xB0\xB1\xBA"
+                              "\x1B[3;1H\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6\x1B[4;1H\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+    std::string ascii = Convert(frame) + "\x1B[5;1Hok";
+    VTerm* vt = vterm_new(24, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, ascii.data(), ascii.size());
+    auto row = [&](int r) {
+        std::u32string s;
+        for (int c = 0; c < 12; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+            s += cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        }
+        return s;
+    };
+    EXPECT_TRUE(row(0) == U"┌─[ MENU ]─┐");
+    EXPECT_TRUE(row(1) == U"│ cafe ▒▒│  ");
+    EXPECT_TRUE(row(2) == U"├──────────┤");
+    EXPECT_TRUE(row(3) == U"└──────────┘");
+    EXPECT_TRUE(row(4) == U"ok          ") << "back in the ASCII set";
+    vterm_free(vt);
 }
 
 }  // namespace
