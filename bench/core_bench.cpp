@@ -6,6 +6,7 @@
 
 #include "counting_sink.h"
 #include "korvel/userint.h"
+#include "term_model.h"
 
 namespace {
 
@@ -73,6 +74,31 @@ void BM_TxScreenDesktop(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));
 }
 BENCHMARK(BM_TxScreenDesktop)->Unit(benchmark::kMicrosecond);
+
+// The same, with every byte also applied to a terminal model on its way, as
+// the console does in pass-through mode.
+class ModelSink : public CountingPlatform {
+public:
+    void ConsoleByte(uint8_t b) override
+    {
+        ++bytes;
+        model.Feed(b);
+    }
+    plat::TermModel model{24};
+};
+
+void BM_TxScreenDesktopThroughModel(benchmark::State& state)
+{
+    ModelSink sink;
+    Desktop desk;
+    for (auto _ : state)
+        TxScreen(desk.screen, 1);
+    if (sink.messages != 0 || sink.model.Unknown())
+        state.SkipWithError("a fatal message was shown, or the model lost track");
+    state.counters["bytes"] = benchmark::Counter(static_cast<double>(sink.bytes) / static_cast<double>(state.iterations()));
+    state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));
+}
+BENCHMARK(BM_TxScreenDesktopThroughModel)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuWindowCycle(benchmark::State& state)
 {

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev \
-    tmux socat picocom luit locales
+    tmux socat picocom luit locales libncurses-dev
 
 jobs=$(nproc)
 

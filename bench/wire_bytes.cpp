@@ -1,0 +1,324 @@
+// Bytes on the wire for the demo's interaction, step by step: the library's
+// own encoding (pass), the lean encoder, the least an encoder of these
+// sequences could send, and ncurses painting the same screens. Exits non-zero
+// when lean misses one of its targets.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "fake_platform.h"
+#include "korvel.h"
+#include "term_model.h"
+#include "wire_lean.h"
+
+#ifdef WIRE_NCURSES
+#include <curses.h>
+#endif
+
+namespace {
+
+constexpr int kRows = 24;
+
+using Keys = std::vector<int>;
+
+struct Step {
+    const char* name;
+    Keys keys;  // typed as one burst before the next wait
+};
+
+// What the console received up to each wait with an empty keyboard, and at
+// the end; whether the keys of each step held a refresh key.
+struct Capture {
+    std::string console;
+    std::vector<size_t> ends;
+    std::vector<bool> refresh;
+};
+
+Capture RunDemo(const std::vector<Step>& steps)
+{
+    Capture cap;
+    fake::FakePlatform fake;
+    size_t next = 0;
+    fake.on_getch = [&] {
+        if (!fake.keys.empty())
+            return;
+        cap.ends.push_back(fake.console.size());
+        if (next < steps.size()) {
+            bool refresh = false;
+            for (int k : steps[next].keys) {
+                fake.Key(k);
+                refresh = refresh || k == 12 || k == 18;
+            }
+            cap.refresh.push_back(refresh);
+            ++next;
+        }
+    };
+    fake.answers = {1};
+    KorvelMain();
+    cap.ends.push_back(fake.console.size());
+    cap.console = fake.console;
+    return cap;
+}
+
+plat::CharCosts Utf8Costs()
+{
+    plat::CharCosts c = plat::OneBytePerChar();
+    for (int b = 0x80; b < 0x100; ++b) {
+        std::string s;
+        cp437::AppendUtf8(s, cp437::ToUnicode(static_cast<uint8_t>(b)));
+        c[static_cast<size_t>(b)] = static_cast<uint8_t>(s.size());
+    }
+    return c;
+}
+
+size_t WireSize(const std::string& bytes, const plat::CharCosts& costs)
+{
+    size_t n = 0;
+    for (unsigned char b : bytes)
+        n += costs[b];
+    return n;
+}
+
+std::span<const uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+struct Figures {
+    std::vector<size_t> pass, lean, bound, curses;
+};
+
+#ifdef WIRE_NCURSES
+// ncurses painting each screen on an xterm, counted in the encoding given:
+// in code page 437 each character is one byte, so the upper half is drawn as
+// two-byte UTF-8 characters and each counts as one.
+class CursesPainter {
+public:
+    explicit CursesPainter(bool utf8) : utf8_(utf8)
+    {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        setenv("LINES", "24", 1);
+        setenv("COLUMNS", "80", 1);
+        out_ = std::tmpfile();
+        in_ = std::fopen("/dev/null", "r");
+        screen_ = newterm("xterm", out_, in_);
+        set_term(screen_);
+        start_color();
+        use_default_colors();
+        for (int fg = 0; fg < 9; ++fg)
+            for (int bg = 0; bg < 9; ++bg)
+                init_pair(static_cast<short>(1 + fg * 9 + bg), static_cast<short>(fg == 8 ? -1 : fg),
+                          static_cast<short>(bg == 8 ? -1 : bg));
+    }
+    ~CursesPainter()
+    {
+        endwin();
+        delscreen(screen_);
+        std::fclose(out_);
+        std::fclose(in_);
+    }
+    CursesPainter(const CursesPainter&) = delete;
+    CursesPainter& operator=(const CursesPainter&) = delete;
+
+    size_t Paint(const plat::TermModel& m, bool refresh)
+    {
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < plat::TermModel::kCols; ++c) {
+                const plat::TermCell& cell = m.At(r, c);
+                wchar_t wc[2] = {static_cast<wchar_t>(Char(cell.ch)), 0};
+                attr_t attrs = A_NORMAL;
+                if (cell.look.Bold())
+                    attrs |= A_BOLD;
+                if (cell.look.Blink())
+                    attrs |= A_BLINK;
+                if (cell.look.Reverse())
+                    attrs |= A_REVERSE;
+                cchar_t cc;
+                setcchar(&cc, wc, attrs, static_cast<short>(1 + cell.look.Fg() * 9 + cell.look.Bg()), nullptr);
+                mvwadd_wch(stdscr, r, c, &cc);
+            }
+        wmove(stdscr, m.Row(), m.Col());
+        if (refresh)
+            clearok(curscr, TRUE);
+        wnoutrefresh(stdscr);
+        doupdate();
+        std::fflush(out_);
+        const long end = std::ftell(out_);
+        std::string sent(static_cast<size_t>(end - done_), '\0');
+        std::fseek(out_, done_, SEEK_SET);
+        const size_t got = std::fread(sent.data(), 1, sent.size(), out_);
+        std::fseek(out_, end, SEEK_SET);
+        done_ = end;
+        size_t n = got;
+        if (!utf8_)
+            for (size_t i = 0; i < got; ++i)
+                n -= static_cast<unsigned char>(sent[i]) >= 0xC0;
+        return n;
+    }
+
+private:
+    char32_t Char(uint8_t b) const
+    {
+        if (b < 0x80)
+            return b;
+        return utf8_ ? cp437::ToUnicode(b) : static_cast<char32_t>(0x100 + b - 0x80);
+    }
+    bool utf8_;
+    FILE* out_;
+    FILE* in_;
+    SCREEN* screen_;
+    long done_ = 0;
+};
+#endif
+
+Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std::vector<plat::TermModel>* screens)
+{
+    Figures f;
+    plat::TermModel want(kRows);
+    plat::TermModel shown(kRows);
+    shown.MarkUnknown();  // whatever the terminal showed before the program
+#ifdef WIRE_NCURSES
+    CursesPainter curses(utf8);
+#else
+    (void)utf8;
+#endif
+    size_t from = 0;
+    for (size_t i = 0; i < cap.ends.size(); ++i) {
+        const std::string_view pass = std::string_view(cap.console).substr(from, cap.ends[i] - from);
+        from = cap.ends[i];
+        want.Feed(Bytes(pass));
+        const bool refresh = i > 0 && cap.refresh[i - 1];
+        f.pass.push_back(WireSize(std::string(pass), costs));
+        plat::TermModel before = shown;
+        if (refresh)
+            before.MarkUnknown();
+        f.bound.push_back(plat::GreedyBound(before, want, costs));
+        std::string out;
+        if (refresh)
+            plat::LeanRepaint(shown, want, out, costs);
+        else
+            plat::LeanUpdate(shown, want, out, costs);
+        want.ClearUnknown();
+        f.lean.push_back(WireSize(out, costs));
+        if (std::getenv("WIRE_DUMP") != nullptr && !utf8)
+            std::printf("step %zu lean: %s\n", i + 1, fake::Escaped(out).c_str());
+#ifdef WIRE_NCURSES
+        f.curses.push_back(curses.Paint(want, refresh));
+#endif
+        if (screens != nullptr)
+            screens->push_back(want);
+    }
+    return f;
+}
+
+// Lean bytes of a burst of ten Down keys, measured in a child so that the
+// program starts from its initial state.
+long BurstOfTenDowns()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Keys ten;
+        for (int i = 0; i < 10; ++i)
+            ten.insert(ten.end(), {0, 80});
+        const Capture cap = RunDemo({{"ten Down", ten}, {"Exit + Yes", {'x', 13, 13}}});
+        const Figures f = Measure(cap, plat::OneBytePerChar(), false, nullptr);
+        const long n = static_cast<long>(f.lean.at(1));
+        const ssize_t w = write(fds[1], &n, sizeof n);
+        _exit(w == sizeof n ? 0 : 1);
+    }
+    close(fds[1]);
+    long n = -1;
+    if (read(fds[0], &n, sizeof n) != sizeof n)
+        n = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return n;
+}
+
+int failures = 0;
+
+void Target(bool ok, const char* what, size_t got, size_t limit)
+{
+    std::printf("%-44s %6zu %s %6zu  %s\n", what, got, ok ? "<=" : "> ", limit, ok ? "ok" : "MISSED");
+    failures += ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main()
+{
+    const Keys down{0, 80};
+    const Keys up{0, 72};
+    const std::vector<Step> steps = {
+        {"Down", down},
+        {"Up", up},
+        {"Enter: first message box", {13}},
+        {"a key: second message box", {'a'}},
+        {"a key: box closed", {'b'}},
+        {"Down to Sub Menu, Enter: sub-menu", {0, 80, 0, 80, 0, 80, 13}},
+        {"^L", {12}},
+        {"Escape: sub-menu closed", {27}},
+        {"x: Exit", {'x'}},
+        {"Enter: Yes/No box", {13}},
+        {"Enter: Yes, program ends", {13}},
+    };
+    const Capture cap = RunDemo(steps);
+    if (cap.ends.size() != steps.size() + 1) {
+        std::printf("the demo took %zu steps, not %zu\n", cap.ends.size(), steps.size() + 1);
+        return 1;
+    }
+    const Figures cp = Measure(cap, plat::OneBytePerChar(), false, nullptr);
+    const Figures u8 = Measure(cap, Utf8Costs(), true, nullptr);
+    const bool curses = !cp.curses.empty();
+
+    std::printf("%-36s | %21s | %21s | %s\n", "", "code page 437", "UTF-8", "s at 9600 baud, cp437");
+    std::printf("%-36s | %5s %5s %5s %5s | %5s %5s %5s %5s | %5s %5s\n", "step", "pass", "lean", "bound", "curs",
+                "pass", "lean", "bound", "curs", "pass", "lean");
+    Figures total_cp, total_u8;
+    size_t tot[8] = {};
+    for (size_t i = 0; i < cap.ends.size(); ++i) {
+        const char* name = i == 0 ? "start: first paint" : steps[i - 1].name;
+        const size_t row[8] = {cp.pass[i], cp.lean[i], cp.bound[i], curses ? cp.curses[i] : 0,
+                               u8.pass[i], u8.lean[i], u8.bound[i], curses ? u8.curses[i] : 0};
+        std::printf("%2zu %-33s | %5zu %5zu %5zu %5zu | %5zu %5zu %5zu %5zu | %5.2f %5.2f\n", i + 1, name, row[0],
+                    row[1], row[2], row[3], row[4], row[5], row[6], row[7], static_cast<double>(row[0]) * 10 / 9600,
+                    static_cast<double>(row[1]) * 10 / 9600);
+        for (int k = 0; k < 8; ++k)
+            tot[k] += row[k];
+    }
+    std::printf("%-36s | %5zu %5zu %5zu %5zu | %5zu %5zu %5zu %5zu | %5.2f %5.2f\n", "all steps", tot[0], tot[1],
+                tot[2], tot[3], tot[4], tot[5], tot[6], tot[7], static_cast<double>(tot[0]) * 10 / 9600,
+                static_cast<double>(tot[1]) * 10 / 9600);
+    const long burst = BurstOfTenDowns();
+    std::printf("ten Down keys as one burst: lean %ld bytes (one Down %zu)\n\n", burst, cp.lean[1]);
+
+    const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
+    Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
+    Target(cp.lean[1] <= 100, "one Down, lean", cp.lean[1], 100);
+    Target(exit_yes <= 480, "Exit + Yes (x, Enter, Enter), lean", exit_yes, 480);
+    Target(tot[1] <= 8300, "all steps, lean", tot[1], 8300);
+    Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x bound", tot[1], tot[2] * 11 / 10);
+    Target(burst >= 0 && static_cast<size_t>(burst) <= 2 * cp.lean[1], "ten Downs in a burst, lean",
+           static_cast<size_t>(burst < 0 ? 0 : burst), 2 * cp.lean[1]);
+    if (curses) {
+        for (size_t i = 0; i < cap.ends.size(); ++i) {
+            char what[64];
+            std::snprintf(what, sizeof what, "step %zu, lean below ncurses, cp437", i + 1);
+            Target(cp.lean[i] < cp.curses[i], what, cp.lean[i], cp.curses[i] - 1);
+            std::snprintf(what, sizeof what, "step %zu, lean below ncurses, UTF-8", i + 1);
+            Target(u8.lean[i] < u8.curses[i], what, u8.lean[i], u8.curses[i] - 1);
+        }
+    } else {
+        std::printf("ncursesw not found: no ncurses column\n");
+    }
+    std::printf("%d targets missed\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,125 @@
+// What an ANSI terminal shows after the bytes the library sends: cells,
+// cursor, pen and the pending wrap at the right margin, as xterm and libvterm
+// behave. Bytes outside the small set the library and the lean encoder use
+// leave the state unknown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace plat {
+
+// A cell's look, packed: foreground and background 0-7 or kDefaultColour,
+// bold, blink, reverse.
+struct Look {
+    static constexpr uint8_t kDefaultColour = 8;
+    uint16_t bits = kDefaultColour | kDefaultColour << 4;
+
+    constexpr uint8_t Fg() const { return bits & 0x0F; }
+    constexpr uint8_t Bg() const { return (bits >> 4) & 0x0F; }
+    constexpr bool Bold() const { return (bits & 0x100) != 0; }
+    constexpr bool Blink() const { return (bits & 0x200) != 0; }
+    constexpr bool Reverse() const { return (bits & 0x400) != 0; }
+    constexpr void SetFg(uint8_t c) { bits = static_cast<uint16_t>((bits & ~0x0F) | c); }
+    constexpr void SetBg(uint8_t c) { bits = static_cast<uint16_t>((bits & ~0xF0) | c << 4); }
+    constexpr void SetBold(bool on) { bits = static_cast<uint16_t>(on ? bits | 0x100 : bits & ~0x100); }
+    constexpr void SetBlink(bool on) { bits = static_cast<uint16_t>(on ? bits | 0x200 : bits & ~0x200); }
+    constexpr void SetReverse(bool on) { bits = static_cast<uint16_t>(on ? bits | 0x400 : bits & ~0x400); }
+    constexpr bool operator==(const Look&) const = default;
+};
+
+struct TermCell {
+    uint8_t ch = ' ';  // code page 437
+    Look look;
+    constexpr bool operator==(const TermCell&) const = default;
+};
+
+// Whether two cells show the same: the same character and look, except that
+// a blank shows only its background (the foreground when reversed).
+constexpr bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+constexpr bool LooksSame(TermCell a, TermCell b)
+{
+    if (IsBlank(a.ch) && IsBlank(b.ch)) {
+        if (a.look.Reverse() != b.look.Reverse())
+            return false;
+        if (!a.look.Reverse())
+            return a.look.Bg() == b.look.Bg();
+        return a.look.Fg() == b.look.Fg() && a.look.Bold() == b.look.Bold() && a.look.Blink() == b.look.Blink();
+    }
+    return a == b;
+}
+
+class TermModel {
+public:
+    static constexpr int kCols = 80;
+    static constexpr int kMaxRows = 25;
+
+    // A terminal of `rows` rows (1 to 25), freshly reset: blank, cursor home.
+    explicit TermModel(int rows = kMaxRows);
+
+    // Printable bytes outside a sequence take the short way.
+    void Feed(uint8_t b)
+    {
+        if (state_ == State::kGround && b >= 0x20 && b != 0x7F && !pending_) {
+            cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+            if (col_ == kCols - 1)
+                pending_ = true;
+            else
+                ++col_;
+            return;
+        }
+        FeedSlow(b);
+    }
+    void Feed(std::span<const uint8_t> bytes);
+
+    int Rows() const { return rows_; }
+    const TermCell& At(int row, int col) const { return cells_[static_cast<size_t>(row * kCols + col)]; }
+    TermCell& At(int row, int col) { return cells_[static_cast<size_t>(row * kCols + col)]; }
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    // The last column was written: the next character goes to the next line.
+    bool PendingWrap() const { return pending_; }
+    Look Pen() const { return pen_; }
+    // Something was sent that the model does not follow.
+    bool Unknown() const { return unknown_; }
+    void ClearUnknown() { unknown_ = false; }
+    void MarkUnknown() { unknown_ = true; }
+    // Not inside an escape sequence: the next byte starts afresh.
+    bool AtGround() const { return state_ == State::kGround; }
+
+    // Whole state, for the encoder that brings a terminal up to date.
+    void SetCursor(int row, int col, bool pending);
+    void SetPen(Look pen) { pen_ = pen; }
+    void Erase(Look pen);  // every cell blank in `pen`
+
+    // Cells, cursor, pending wrap and pen equal; `unknown` is not compared.
+    bool SameState(const TermModel& other) const;
+    // Cells look the same (LooksSame), cursor and pending wrap equal.
+    bool ShowsSame(const TermModel& other) const;
+
+private:
+    enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
+
+    void FeedSlow(uint8_t b);
+    void Print(uint8_t b);
+    void LineFeed();
+    void Dispatch(uint8_t final_byte);
+    void Sgr();
+    int Param(int i, int fallback) const;
+
+    std::array<TermCell, kCols * kMaxRows> cells_{};
+    int rows_;
+    int row_ = 0;
+    int col_ = 0;
+    bool pending_ = false;
+    bool unknown_ = false;
+    Look pen_{};
+    State state_ = State::kGround;
+    static constexpr int kMaxParams = 16;
+    std::array<uint16_t, kMaxParams> params_{};
+    int nparams_ = 0;
+    bool param_started_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,636 @@
+#include "wire_lean.h"
+
+#include <algorithm>
+#include <span>
+
+namespace plat {
+
+namespace {
+
+constexpr int kCols = TermModel::kCols;
+constexpr uint8_t kDefault = Look::kDefaultColour;
+// The pen of a terminal in an unknown state: only a reset gets anywhere.
+constexpr Look kUnknownPen{0xFFFF};
+
+int Digits(int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+void AppendNum(std::string& s, int n)
+{
+    char d[8];
+    int k = 0;
+    do {
+        d[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (k > 0)
+        s += d[--k];
+}
+
+bool NeedsReset(Look from, Look to)
+{
+    return (from.Bold() && !to.Bold()) || (from.Blink() && !to.Blink()) || (from.Reverse() && !to.Reverse()) ||
+           (from.Fg() != kDefault && to.Fg() == kDefault) || (from.Bg() != kDefault && to.Bg() == kDefault);
+}
+
+// Parameters that set `to` on top of `from` (all of `to` after a reset).
+template <typename F>
+void ForEachParam(Look from, Look to, F&& f)
+{
+    if (to.Bold() && !from.Bold())
+        f(1);
+    if (to.Blink() && !from.Blink())
+        f(5);
+    if (to.Reverse() && !from.Reverse())
+        f(7);
+    if (to.Fg() != from.Fg() && to.Fg() != kDefault)
+        f(30 + to.Fg());
+    if (to.Bg() != from.Bg() && to.Bg() != kDefault)
+        f(40 + to.Bg());
+}
+
+int ParamsLength(Look from, Look to, int* count)
+{
+    int len = 0;
+    int n = 0;
+    ForEachParam(from, to, [&](int p) {
+        len += Digits(p);
+        ++n;
+    });
+    *count = n;
+    return len;
+}
+
+// Whether the reset form is the one to send, and its length or the other's.
+int SgrCost(Look from, Look to, bool* reset)
+{
+    *reset = false;
+    if (from == to)
+        return 0;
+    int n_reset = 0;
+    const int reset_len = ParamsLength(Look{}, to, &n_reset);
+    // "\e[m" alone, or "\e[;" and the parameters with their separators.
+    const int reset_cost = n_reset == 0 ? 3 : 3 + reset_len + n_reset;
+    if (from == kUnknownPen || NeedsReset(from, to)) {
+        *reset = true;
+        return reset_cost;
+    }
+    int n_inc = 0;
+    const int inc_len = ParamsLength(from, to, &n_inc);
+    const int inc_cost = 3 + inc_len + n_inc - 1;
+    if (reset_cost < inc_cost) {
+        *reset = true;
+        return reset_cost;
+    }
+    return inc_cost;
+}
+
+void AppendSgr(std::string& s, Look from, Look to)
+{
+    bool reset = false;
+    if (SgrCost(from, to, &reset) == 0)
+        return;
+    s += "\x1B[";
+    bool first = !reset;
+    if (reset)
+        from = Look{};
+    ForEachParam(from, to, [&](int p) {
+        if (!first)
+            s += ';';
+        first = false;
+        AppendNum(s, p);
+    });
+    s += 'm';
+}
+
+int CupCost(int row, int col)
+{
+    // "\e[H", "\e[rH", "\e[;cH" or "\e[r;cH"
+    int n = 3;
+    if (row > 0)
+        n += Digits(row + 1);
+    if (col > 0)
+        n += 1 + Digits(col + 1);
+    return n;
+}
+
+void AppendCup(std::string& s, int row, int col)
+{
+    s += "\x1B[";
+    if (row > 0)
+        AppendNum(s, row + 1);
+    if (col > 0) {
+        s += ';';
+        AppendNum(s, col + 1);
+    }
+    s += 'H';
+}
+
+int RelCost(int n) { return n == 1 ? 3 : 3 + Digits(n); }
+
+void AppendRel(std::string& s, int n, char final_byte)
+{
+    s += "\x1B[";
+    if (n != 1)
+        AppendNum(s, n);
+    s += final_byte;
+}
+
+// The pens in which a cell may be drawn: its own look, or for a blank the
+// current pen with only the colour that shows changed.
+struct PenChoice {
+    Look pen;
+    int cost;
+};
+
+// The most common background of the blanks `want` shows (not reversed), and
+// the look to erase with: the commonest look with that background.
+Look ErasePen(const TermModel& want, int* blanks)
+{
+    std::array<int, 16> bg_count{};
+    for (int r = 0; r < want.Rows(); ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const TermCell& w = want.At(r, c);
+            if (IsBlank(w.ch) && !w.look.Reverse())
+                ++bg_count[w.look.Bg()];
+        }
+    int best_bg = -1;
+    int best = 0;
+    for (int b = 0; b < 16; ++b)
+        if (bg_count[static_cast<size_t>(b)] > best) {
+            best = bg_count[static_cast<size_t>(b)];
+            best_bg = b;
+        }
+    *blanks = best;
+    std::array<int, 2048> look_count{};
+    Look pick{};
+    int pick_count = 0;
+    for (int r = 0; r < want.Rows(); ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const Look l = want.At(r, c).look;
+            if (l.Reverse() || (best_bg >= 0 && l.Bg() != best_bg))
+                continue;
+            const int n = ++look_count[l.bits & 0x7FF];
+            if (n > pick_count) {
+                pick_count = n;
+                pick = l;
+            }
+        }
+    if (pick_count == 0 && best_bg >= 0)
+        pick.SetBg(static_cast<uint8_t>(best_bg));
+    return pick;
+}
+
+class Encoder {
+public:
+    Encoder(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool cursor_known)
+        : shown_(shown), want_(want), out_(out), costs_(costs), cursor_known_(cursor_known)
+    {
+    }
+
+    void Erase(Look pen)
+    {
+        std::string s;
+        if (pen_unknown_)
+            AppendSgr(s, kUnknownPen, pen);  // every attribute set: the reset form
+        else
+            AppendSgr(s, shown_.Pen(), pen);
+        s += "\x1B[2J";
+        Emit(s);
+        pen_unknown_ = false;
+    }
+
+    void MarkPenUnknown() { pen_unknown_ = true; }
+    // Leave a short run whose pen only a reset would leave for after the
+    // rest of its row, so that the row goes on without the reset.
+    void DeferIslands() { defer_islands_ = true; }
+
+    void Diff()
+    {
+        for (int r = 0; r < want_.Rows(); ++r)
+            DiffRow(r);
+        Finish();
+    }
+
+private:
+    bool Differs(int r, int c) const { return !LooksSame(shown_.At(r, c), want_.At(r, c)); }
+
+    void Emit(const std::string& s)
+    {
+        out_ += s;
+        shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+    }
+
+    Look Pen() const { return pen_unknown_ ? kUnknownPen : shown_.Pen(); }
+
+    // Cheapest pen in which cell w shows as wanted, looking at the look
+    // that the next cell to draw needs.
+    PenChoice ChoosePen(TermCell w, const TermCell* next) const
+    {
+        const Look pen = Pen();
+        auto total = [&](Look p) {
+            bool reset = false;
+            int cost = SgrCost(pen, p, &reset);
+            if (next != nullptr && !LooksSame(TermCell{next->ch, p}, *next))
+                cost += SgrCost(p, next->look, &reset);
+            return cost;
+        };
+        if (!pen_unknown_ && LooksSame(TermCell{w.ch, pen}, w))
+            return {pen, total(pen)};
+        PenChoice best{w.look, total(w.look)};
+        if (IsBlank(w.ch) && !pen_unknown_) {
+            Look alt = pen;
+            if (!w.look.Reverse())
+                alt.SetBg(w.look.Bg());
+            else
+                alt.SetFg(w.look.Fg());
+            if (LooksSame(TermCell{w.ch, alt}, w)) {
+                const int cost = total(alt);
+                if (cost < best.cost)
+                    best = {alt, cost};
+            }
+        }
+        return best;
+    }
+
+    int CharCost(int r, int c) const { return costs_[want_.At(r, c).ch]; }
+
+    // Cost of reaching column `to` of row r from column `from` of that row
+    // by overwriting the cells between with what they should show; -1 when
+    // a cell between would need another pen.
+    int OverwriteCost(int r, int from, int to) const
+    {
+        if (pen_unknown_)
+            return -1;
+        int cost = 0;
+        const Look pen = shown_.Pen();
+        for (int c = from; c < to; ++c) {
+            const TermCell& w = want_.At(r, c);
+            if (!LooksSame(TermCell{w.ch, pen}, w))
+                return -1;
+            cost += CharCost(r, c);
+        }
+        return cost;
+    }
+
+    // The horizontal part of a move along row r, appended to s when given.
+    int Horizontal(int r, int from, int to, std::string* s) const
+    {
+        if (from == to)
+            return 0;
+        if (to > from) {
+            const int over = to - from <= 8 ? OverwriteCost(r, from, to) : -1;
+            const int cuf = RelCost(to - from);
+            if (over >= 0 && over <= cuf) {
+                if (s != nullptr)
+                    for (int c = from; c < to; ++c)
+                        *s += static_cast<char>(want_.At(r, c).ch);
+                return over;
+            }
+            if (s != nullptr)
+                AppendRel(*s, to - from, 'C');
+            return cuf;
+        }
+        const int back = from - to;
+        const int cub = RelCost(back);
+        if (back <= cub) {
+            if (s != nullptr)
+                s->append(static_cast<size_t>(back), '\b');
+            return back;
+        }
+        if (s != nullptr)
+            AppendRel(*s, back, 'D');
+        return cub;
+    }
+
+    int Vertical(int from, int to, std::string* s) const
+    {
+        if (from == to)
+            return 0;
+        if (to > from) {
+            const int down = to - from;
+            const int cud = RelCost(down);
+            if (down <= cud) {
+                if (s != nullptr)
+                    s->append(static_cast<size_t>(down), '\n');
+                return down;
+            }
+            if (s != nullptr)
+                AppendRel(*s, down, 'B');
+            return cud;
+        }
+        if (s != nullptr)
+            AppendRel(*s, from - to, 'A');
+        return RelCost(from - to);
+    }
+
+    void MoveTo(int r, int c)
+    {
+        const int cr = shown_.Row();
+        const int cc = shown_.Col();
+        const bool pending = shown_.PendingWrap();
+        if (cursor_known_ && !pending && cr == r && cc == c)
+            return;
+        int best = CupCost(r, c);
+        int how = 0;
+        if (cursor_known_) {
+            if (!pending) {
+                const int direct = Vertical(cr, r, nullptr) + Horizontal(r, cc, c, nullptr);
+                if (direct < best) {
+                    best = direct;
+                    how = 1;
+                }
+            }
+            const int via_cr = 1 + Vertical(cr, r, nullptr) + Horizontal(r, 0, c, nullptr);
+            if (via_cr < best) {
+                best = via_cr;
+                how = 2;
+            }
+        }
+        std::string s;
+        if (how == 0) {
+            AppendCup(s, r, c);
+        } else if (how == 1) {
+            Vertical(cr, r, &s);
+            Horizontal(r, cc, c, &s);
+        } else {
+            s += '\r';
+            Vertical(cr, r, &s);
+            Horizontal(r, 0, c, &s);
+        }
+        Emit(s);
+        cursor_known_ = true;
+    }
+
+    const TermCell* NextToDraw(int r, int c) const
+    {
+        for (int k = c + 1; k < kCols && k <= c + 4; ++k)
+            if (Differs(r, k))
+                return &want_.At(r, k);
+        return nullptr;
+    }
+
+    void Draw(int r, int c)
+    {
+        const TermCell& w = want_.At(r, c);
+        std::string s;
+        const PenChoice choice = ChoosePen(w, NextToDraw(r, c));
+        if (pen_unknown_)
+            AppendSgr(s, kUnknownPen, choice.pen);
+        else
+            AppendSgr(s, shown_.Pen(), choice.pen);
+        pen_unknown_ = false;
+        s += static_cast<char>(w.ch);
+        Emit(s);
+    }
+
+    // Where the row's trailing blanks of one background start, 80 if none.
+    int TrailingBlanks(int r, Look* erase) const
+    {
+        const TermCell& last = want_.At(r, kCols - 1);
+        if (!IsBlank(last.ch) || last.look.Reverse())
+            return kCols;
+        int c = kCols - 1;
+        while (c > 0) {
+            const TermCell& w = want_.At(r, c - 1);
+            if (!IsBlank(w.ch) || w.look.Reverse() || w.look.Bg() != last.look.Bg())
+                break;
+            --c;
+        }
+        Look pen = Pen();
+        if (pen_unknown_ || pen.Reverse())
+            pen = Look{};
+        pen.SetBg(last.look.Bg());
+        *erase = pen;
+        return c;
+    }
+
+    // The length of a run at c, in one look, that a cell in a look only a
+    // reset from the run's reaches follows directly; 0 when there is none.
+    int Island(int r, int c) const
+    {
+        if (pen_unknown_)
+            return 0;
+        const Look pen = shown_.Pen();
+        const TermCell& w = want_.At(r, c);
+        if (IsBlank(w.ch) || LooksSame(TermCell{w.ch, pen}, w))
+            return 0;
+        for (int k = 1; k <= 3 && c + k < kCols; ++k) {
+            const TermCell& next = want_.At(r, c + k);
+            if (!Differs(r, c + k))
+                return 0;
+            if (next.look == w.look && !IsBlank(next.ch))
+                continue;
+            const bool back_needs_reset = NeedsReset(w.look, next.look) && !LooksSame(TermCell{next.ch, w.look}, next);
+            const bool pen_fits = LooksSame(TermCell{next.ch, pen}, next);
+            return back_needs_reset && pen_fits ? k : 0;
+        }
+        return 0;
+    }
+
+    void DiffRow(int r)
+    {
+        Look erase{};
+        const int trailing = TrailingBlanks(r, &erase);
+        std::array<bool, kCols> deferred{};
+        bool any_deferred = false;
+        int c = 0;
+        while (c < kCols) {
+            if (!Differs(r, c)) {
+                ++c;
+                continue;
+            }
+            if (c >= trailing && ErasePays(r, c, erase)) {
+                MoveTo(r, c);
+                std::string s;
+                AppendSgr(s, Pen(), erase);
+                s += "\x1B[K";
+                pen_unknown_ = false;
+                Emit(s);
+                break;
+            }
+            if (const int k = defer_islands_ ? Island(r, c) : 0; k > 0) {
+                for (int i = 0; i < k; ++i)
+                    deferred[static_cast<size_t>(c + i)] = true;
+                any_deferred = true;
+                c += k;
+                continue;
+            }
+            MoveTo(r, c);
+            Draw(r, c);
+            ++c;
+        }
+        if (!any_deferred)
+            return;
+        for (c = 0; c < kCols; ++c)
+            if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
+                MoveTo(r, c);
+                Draw(r, c);
+            }
+    }
+
+    bool ErasePays(int r, int c, Look erase) const
+    {
+        bool reset = false;
+        const int el = 3 + SgrCost(Pen(), erase, &reset);
+        int draw = 0;
+        int gap = 0;
+        bool any = false;
+        for (int k = c; k < kCols; ++k) {
+            if (!Differs(r, k)) {
+                ++gap;
+                continue;
+            }
+            if (any)
+                draw += std::min(gap, 4);
+            gap = 0;
+            any = true;
+            draw += CharCost(r, k);
+            if (draw > el)
+                return true;
+        }
+        const TermCell& w = want_.At(r, c);
+        if (!LooksSame(TermCell{w.ch, Pen()}, w))
+            draw += SgrCost(Pen(), erase, &reset);
+        return draw > el;
+    }
+
+    void Finish()
+    {
+        if (want_.PendingWrap()) {
+            if (!shown_.PendingWrap() || shown_.Row() != want_.Row()) {
+                MoveTo(want_.Row(), kCols - 1);
+                Draw(want_.Row(), kCols - 1);
+            }
+        } else {
+            MoveTo(want_.Row(), want_.Col());
+        }
+        std::string s;
+        AppendSgr(s, Pen(), want_.Pen());
+        pen_unknown_ = false;
+        Emit(s);
+    }
+
+    TermModel& shown_;
+    const TermModel& want_;
+    std::string& out_;
+    const CharCosts& costs_;
+    bool cursor_known_;
+    bool pen_unknown_ = false;
+    bool defer_islands_ = false;
+};
+
+int DifferingCells(const TermModel& shown, const TermModel& want)
+{
+    int n = 0;
+    for (int r = 0; r < want.Rows(); ++r)
+        for (int c = 0; c < kCols; ++c)
+            n += !LooksSame(shown.At(r, c), want.At(r, c));
+    return n;
+}
+
+}  // namespace
+
+std::string SgrTransition(Look from, Look to)
+{
+    std::string s;
+    AppendSgr(s, from, to);
+    return s;
+}
+
+namespace {
+
+// Encodes with each choice of strategy and keeps the shortest.
+void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool from_unknown)
+{
+    int blanks = 0;
+    const Look erase = ErasePen(want, &blanks);
+    // An erase of the whole screen first pays only when much has changed.
+    const bool try_plain = !from_unknown;
+    const bool try_erase = from_unknown || DifferingCells(shown, want) > kCols * 4;
+    TermModel best_shown = shown;
+    std::string best;
+    bool have = false;
+    for (int erase_first = 0; erase_first < 2; ++erase_first) {
+        if (erase_first ? !try_erase : !try_plain)
+            continue;
+        for (int defer = 0; defer < 2; ++defer) {
+            TermModel trial = shown;
+            std::string trial_out;
+            Encoder enc(trial, want, trial_out, costs, !from_unknown);
+            if (from_unknown)
+                enc.MarkPenUnknown();
+            if (defer)
+                enc.DeferIslands();
+            if (erase_first)
+                enc.Erase(erase);
+            enc.Diff();
+            if (!have || trial_out.size() < best.size()) {
+                best = std::move(trial_out);
+                best_shown = trial;
+                have = true;
+            }
+        }
+    }
+    shown = best_shown;
+    out += best;
+}
+
+}  // namespace
+
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+{
+    if (!shown.AtGround()) {
+        out += '\x18';
+        shown.Feed(0x18);
+    }
+    shown.ClearUnknown();
+    Best(shown, want, out, costs, true);
+}
+
+void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+{
+    if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
+        LeanRepaint(shown, want, out, costs);
+        return;
+    }
+    Best(shown, want, out, costs, false);
+}
+
+size_t GreedyBound(const TermModel& shown, const TermModel& want, const CharCosts& costs)
+{
+    auto bound_from = [&](const TermModel& from, Look pen, bool pen_known) {
+        size_t n = 0;
+        bool in_run = false;
+        for (int r = 0; r < want.Rows(); ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const TermCell& w = want.At(r, c);
+                if (LooksSame(from.At(r, c), w)) {
+                    in_run = false;
+                    continue;
+                }
+                if (!in_run)
+                    ++n;
+                in_run = true;
+                n += costs[w.ch];
+                if (!pen_known || !LooksSame(TermCell{w.ch, pen}, w)) {
+                    bool reset = false;
+                    n += static_cast<size_t>(SgrCost(pen_known ? pen : kUnknownPen, w.look, &reset));
+                    pen = w.look;
+                    pen_known = true;
+                }
+            }
+        return n;
+    };
+    int blanks = 0;
+    const Look erase = ErasePen(want, &blanks);
+    TermModel cleared = shown;
+    cleared.Erase(erase);
+    bool reset = false;
+    const size_t erase_cost = 4 + static_cast<size_t>(SgrCost(shown.Unknown() ? kUnknownPen : shown.Pen(), erase, &reset));
+    const size_t with_erase = erase_cost + bound_from(cleared, erase, true);
+    if (shown.Unknown())
+        return with_erase;
+    return std::min(with_erase, bound_from(shown, shown.Pen(), true));
+}
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+// The lean wire encoder: the fewest bytes that bring a terminal from what it
+// shows to what the library wants it to show, chosen by the cost of each
+// cursor move, attribute change and erase.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "term_model.h"
+
+namespace plat {
+
+// Bytes each code page 437 character takes on the wire.
+using CharCosts = std::array<uint8_t, 256>;
+constexpr CharCosts OneBytePerChar()
+{
+    CharCosts c{};
+    for (auto& n : c)
+        n = 1;
+    return c;
+}
+
+// Appends to `out` what makes a terminal showing `shown` show `want` (cells,
+// cursor, pending wrap and pen), and applies it to `shown`. When either is
+// unknown this is a repaint; the caller then clears `want`'s flag.
+void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs);
+
+// Clears the screen and sends every cell that differs from the cleared one,
+// whatever `shown` held: for a terminal presumed garbled.
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs);
+
+// The SGR sequence from pen `from` to pen `to` with the parameters the
+// library uses (0, 1, 5, 7, 30-37, 40-47); empty when they are equal.
+std::string SgrTransition(Look from, Look to);
+
+// What no encoder of these sequences can undercut by much: every differing
+// cell's character, the least attribute change between cells drawn one after
+// another, one byte to reach each run of differing cells, and an erase of the
+// whole screen when it pays.
+size_t GreedyBound(const TermModel& shown, const TermModel& want, const CharCosts& costs);
+
+}  // namespace plat

@@ -1,0 +1,166 @@
+// A long random walk through the whole program where, at every wait for a
+// key, a second terminal fed only the lean encoder's output shows what the
+// terminal fed the library's own output shows.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "korvel.h"
+#include "korvel_run.h"
+#include "term_model.h"
+#include "wire_lean.h"
+
+namespace {
+
+using namespace e2e;
+
+// A blank shows only its background, or its foreground when reversed.
+bool ShowsSame(const Look& a, const Look& b)
+{
+    const bool blank_a = a.ch == U' ' || a.ch == 0xA0;
+    const bool blank_b = b.ch == U' ' || b.ch == 0xA0;
+    if (blank_a && blank_b) {
+        if (a.reverse != b.reverse)
+            return false;
+        return a.reverse ? a.fg == b.fg && a.bold == b.bold : a.bg == b.bg;
+    }
+    return a == b;
+}
+
+class LeanMirror {
+public:
+    explicit LeanMirror(KorvelRun& run) : run_(run) { shown_.MarkUnknown(); }
+
+    // What a flush point does: bring the lean terminal up to the model.
+    void Flush(bool refresh)
+    {
+        const std::string& console = run_.fake.console;
+        want_.Feed(std::span(reinterpret_cast<const uint8_t*>(console.data()) + fed_, console.size() - fed_));
+        fed_ = console.size();
+        unknown_ += want_.Unknown();
+        std::string out;
+        if (refresh)
+            plat::LeanRepaint(shown_, want_, out, kCosts);
+        else
+            plat::LeanUpdate(shown_, want_, out, kCosts);
+        want_.ClearUnknown();
+        lean_bytes += out.size();
+        term_.Feed(out);
+        ++flushes;
+        Compare();
+    }
+
+    // At the program's start the console holds what an earlier run left.
+    void Restart() { fed_ = run_.fake.console.size(); }
+
+    size_t lean_bytes = 0;
+    int flushes = 0;
+    int mismatches = 0;
+    int unknown_ = 0;
+    std::string first_mismatch;
+
+private:
+    void Compare()
+    {
+        std::string report;
+        int bad = 0;
+        for (int r = 0; r < kTermRows; ++r)
+            for (int c = 0; c < kTermCols; ++c)
+                if (!ShowsSame(run_.term.At(r, c), term_.At(r, c)) && ++bad <= 8)
+                    report += "  row " + std::to_string(r) + " col " + std::to_string(c) + ": pass " +
+                              Describe(run_.term.At(r, c)) + ", lean " + Describe(term_.At(r, c)) + "\n";
+        if (run_.term.CursorRow() != term_.CursorRow() || run_.term.CursorCol() != term_.CursorCol()) {
+            ++bad;
+            report += "  cursor: pass " + std::to_string(run_.term.CursorRow()) + "," +
+                      std::to_string(run_.term.CursorCol()) + ", lean " + std::to_string(term_.CursorRow()) + "," +
+                      std::to_string(term_.CursorCol()) + "\n";
+        }
+        if (bad == 0)
+            return;
+        if (++mismatches == 1)
+            first_mismatch = "flush " + std::to_string(flushes) + ", " + std::to_string(bad) + " differences\n" +
+                             report + "pass:\n" + run_.TermRows(0, kTermRows - 1) + "lean:\n" + LeanRows();
+    }
+
+    std::string LeanRows() const
+    {
+        std::string s;
+        for (int r = 0; r < kTermRows; ++r)
+            s += term_.Text(r) + "\n";
+        return s;
+    }
+
+    static constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
+    KorvelRun& run_;
+    plat::TermModel want_{kTermRows};
+    plat::TermModel shown_{kTermRows};
+    Terminal term_;
+    size_t fed_ = 0;
+};
+
+TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
+{
+    InFreshProcess([] {
+        std::vector<Keys> table = {kUp, kUp, kDown, kDown, kDown, kLeft, kRight, kEnter, kEnter, kEnter, kEnter,
+                                   kEscape, kEscape, kCtrlZ, kCtrlB, kCtrlB, kCtrlL, kCtrlL, Keys{18}, Text("?"),
+                                   Text("+"), Text("-")};
+        for (char c : std::string("123SsDdXxCcPpNn4YyFfk"))
+            table.push_back(Text(std::string(1, c)));
+        std::mt19937 rng(9191);
+        constexpr int kBudget = 4000;
+        int sent = 0;
+        bool closing = false;
+        bool refresh = false;
+        int colour_waits = 0;
+        int mono_waits = 0;
+        KorvelRun run;
+        LeanMirror mirror(run);
+        run.at_wait = [&] {
+            if (!run.fake.keys.empty())
+                return;  // keys typed ahead: no flush before they are read
+            mirror.Flush(refresh);
+            refresh = false;
+            (Colormode != 0 ? colour_waits : mono_waits) += 1;
+            if (sent < kBudget) {
+                // Now and then several cursor keys arrive together; they
+                // never end the program with keys unread.
+                if (rng() % 6 == 0) {
+                    const Keys moves[] = {kUp, kDown, kLeft, kRight};
+                    for (int i = 2 + static_cast<int>(rng() % 8); i > 0; --i, ++sent)
+                        for (int k : moves[rng() % 4])
+                            run.fake.Key(k);
+                } else {
+                    for (int k : table[rng() % table.size()]) {
+                        run.fake.Key(k);
+                        refresh = refresh || k == 12 || k == 18;
+                    }
+                    ++sent;
+                }
+            } else if (!closing) {
+                closing = true;
+                for (int i = 0; i < 6; ++i)
+                    run.fake.Key(27);
+                for (int k : Text("x\r\r"))
+                    run.fake.Key(k);
+            }
+        };
+        while (!closing) {
+            mirror.Restart();
+            ASSERT_EQ(run.Run({1}), -1);
+            mirror.Flush(false);  // at exit
+            if (mirror.mismatches > 0)
+                break;
+        }
+        EXPECT_EQ(mirror.mismatches, 0) << mirror.first_mismatch;
+        EXPECT_EQ(mirror.unknown_, 0) << "the library sent something the model does not follow";
+        EXPECT_GT(colour_waits, 100);
+        EXPECT_GT(mono_waits, 100) << "the walk reaches black and white";
+        EXPECT_LT(mirror.lean_bytes, run.fake.console.size()) << "lean sends less than the library";
+        std::printf("lean walk: %d keys, %d flushes, pass %zu bytes, lean %zu bytes\n", sent, mirror.flushes,
+                    run.fake.console.size(), mirror.lean_bytes);
+    });
+}
+
+}  // namespace

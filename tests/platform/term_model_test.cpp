@@ -1,0 +1,375 @@
+// The terminal model against a table of sequences and against libvterm, and
+// the lean encoder's output applied to a second model and to libvterm.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "fake_platform.h"
+#include "term_model.h"
+#include "wire_lean.h"
+
+namespace {
+
+using plat::Look;
+using plat::TermCell;
+using plat::TermModel;
+
+std::span<const uint8_t> Bytes(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+Look MakeLook(int fg, int bg, bool bold = false, bool blink = false, bool reverse = false)
+{
+    Look l;
+    l.SetFg(static_cast<uint8_t>(fg < 0 ? Look::kDefaultColour : fg));
+    l.SetBg(static_cast<uint8_t>(bg < 0 ? Look::kDefaultColour : bg));
+    l.SetBold(bold);
+    l.SetBlink(blink);
+    l.SetReverse(reverse);
+    return l;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string bytes;
+    int row, col;
+    bool pending;
+    bool unknown;
+    int cell_row, cell_col;  // a cell to check
+    uint8_t ch;
+    Look look;
+};
+
+TEST(TermModel, FollowsTheSequencesTheLibrarySendsAndFlagsTheRest)
+{
+    const Look plain{};
+    const std::vector<ParseCase> cases = {
+        {"cursor position", "\x1B[5;10Hx", 4, 10, false, false, 4, 9, 'x', plain},
+        {"home without parameters", "abc\x1B[Hy", 0, 1, false, false, 0, 0, 'y', plain},
+        {"row only", "\x1B[3Hz", 2, 1, false, false, 2, 0, 'z', plain},
+        {"column only, empty row", "\x1B[;7Hz", 0, 7, false, false, 0, 6, 'z', plain},
+        {"zero parameters mean one", "\x1B[0;0Hq", 0, 1, false, false, 0, 0, 'q', plain},
+        {"position clamped to the screen", "\x1B[99;99H", 23, 79, false, false, 0, 0, ' ', plain},
+        {"carriage return, line feed, backspace", "ab\r\ncd\bX", 1, 2, false, false, 1, 1, 'X', plain},
+        {"backspace stops at the margin", "\b\bk", 0, 1, false, false, 0, 0, 'k', plain},
+        {"bell does nothing", "\x07w", 0, 1, false, false, 0, 0, 'w', plain},
+        {"last column leaves the wrap pending", "\x1B[1;80HZ", 0, 79, true, false, 0, 79, 'Z', plain},
+        {"the next character wraps", "\x1B[1;80HZY", 1, 1, false, false, 1, 0, 'Y', plain},
+        {"carriage return cancels the wrap", "\x1B[1;80HZ\rY", 0, 1, false, false, 0, 0, 'Y', plain},
+        {"backspace from the pending wrap", "\x1B[1;80HZ\bY", 0, 79, false, false, 0, 78, 'Y', plain},
+        {"code page 437 bytes print", "\x1B[2;2H\xC9\xCD", 1, 3, false, false, 1, 1, 0xC9, plain},
+        {"attributes in one selection", "\x1B[1;5;7;31;42mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, 2, true, true, true)},
+        {"attributes one by one", "\x1B[m\x1B[37m\x1B[44m\x1B[1mA", 0, 1, false, false, 0, 0, 'A', MakeLook(7, 4, true)},
+        {"reset by empty and zero", "\x1B[1;31m\x1B[mA\x1B[32m\x1B[0mB", 0, 2, false, false, 0, 1, 'B', plain},
+        {"reset inside a selection", "\x1B[1;31;;44mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, 4)},
+        {"erase display in the pen's colours", "\x1B[1m\x1B[47m\x1B[34m\x1B[2J", 0, 0, false, false, 10, 40, ' ', MakeLook(4, 7, true)},
+        {"erase to end of line", "\x1B[3;70Habc\x1B[3;71H\x1B[41m\x1B[K", 2, 70, false, false, 2, 71, ' ', MakeLook(-1, 1)},
+        {"relative moves", "\x1B[10;10H\x1B[2A\x1B[B\x1B[3C\x1B[D*", 8, 12, false, false, 8, 11, '*', plain},
+        {"line feed at the bottom scrolls", "\x1B[24;1Ha\x1B[43m\n", 23, 1, false, false, 22, 0, 'a', plain},
+        {"private mode", "\x1B[?25lA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"character set designation", "\x1B(BA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"other erase", "\x1B[3JA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"other attribute", "\x1B[4mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"256 colours", "\x1B[38;5;1mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"shift out", "\x0E" "A", 0, 1, false, true, 0, 0, 'A', plain},
+        {"tab", "\tA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"NUL", std::string(1, '\0') + "A", 0, 1, false, true, 0, 0, 'A', plain},
+        {"DEL", "\x7F" "A", 0, 1, false, true, 0, 0, 'A', plain},
+        {"control byte inside a sequence", "\x1B[1\r;2HA", 0, 2, false, true, 0, 1, 'A', plain},
+        {"too many parameters", "\x1B[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"insert line", "\x1B[LA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"cancel inside a sequence", "\x1B[5\x18" "A", 0, 1, false, false, 0, 0, 'A', plain},
+        {"cancel outside a sequence", "\x18" "A", 0, 1, false, true, 0, 0, 'A', plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m(24);
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Row(), c.row);
+        EXPECT_EQ(m.Col(), c.col);
+        EXPECT_EQ(m.PendingWrap(), c.pending);
+        EXPECT_EQ(m.Unknown(), c.unknown);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+    }
+}
+
+TEST(TermModel, BottomRightCellDoesNotScrollUntilTheNextCharacter)
+{
+    TermModel m(24);
+    m.Feed(Bytes("\x1B[1;1Htop\x1B[24;80HZ"));
+    EXPECT_EQ(m.At(0, 0).ch, 't');
+    EXPECT_EQ(m.At(23, 79).ch, 'Z');
+    EXPECT_TRUE(m.PendingWrap());
+    m.Feed(Bytes("\x1B[44mN"));
+    EXPECT_EQ(m.At(22, 79).ch, 'Z') << "scrolled up one line";
+    EXPECT_EQ(m.At(23, 0).ch, 'N');
+    EXPECT_EQ(m.At(23, 1).look.Bg(), 4) << "the new line is blank in the pen";
+    EXPECT_EQ(m.Row(), 23);
+    EXPECT_EQ(m.Col(), 1);
+}
+
+// libvterm as the reference terminal, fed code page 437 turned into UTF-8.
+class Vterm {
+public:
+    explicit Vterm(int rows) : rows_(rows), vt_(vterm_new(rows, 80))
+    {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Vterm() { vterm_free(vt_); }
+    Vterm(const Vterm&) = delete;
+    Vterm& operator=(const Vterm&) = delete;
+    void Feed(const std::string& bytes)
+    {
+        std::string utf8 = cp437::ToUtf8(bytes);
+        vterm_input_write(vt_, utf8.data(), utf8.size());
+    }
+    // The first difference from the model, empty when there is none.
+    std::string Differs(const TermModel& m, bool exact) const
+    {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        if (pos.row != m.Row() || pos.col != m.Col())
+            return "cursor " + std::to_string(pos.row) + "," + std::to_string(pos.col) + " model " +
+                   std::to_string(m.Row()) + "," + std::to_string(m.Col());
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < 80; ++c) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+                TermCell got;
+                char32_t ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+                const TermCell& want = m.At(r, c);
+                auto colour = [](const VTermColor& col, bool is_default) {
+                    return static_cast<uint8_t>(is_default ? Look::kDefaultColour : col.indexed.idx);
+                };
+                got.ch = want.ch;
+                got.look = Look{};
+                got.look.SetFg(colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)));
+                got.look.SetBg(colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)));
+                got.look.SetBold(cell.attrs.bold != 0);
+                got.look.SetBlink(cell.attrs.blink != 0);
+                got.look.SetReverse(cell.attrs.reverse != 0);
+                const bool same_char = ch == cp437::ToUnicode(want.ch);
+                if (!same_char || (exact ? got.look != want.look : !plat::LooksSame(got, want)))
+                    return "cell " + std::to_string(r) + "," + std::to_string(c) + " look " +
+                           std::to_string(got.look.bits) + " model " + std::to_string(want.look.bits) + " char " +
+                           std::to_string(static_cast<uint32_t>(ch)) + " model " + std::to_string(want.ch);
+            }
+        return "";
+    }
+
+private:
+    int rows_;
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// Random output made of what the library sends: positions, attribute
+// selections, erases, text with box characters, CR, LF, BS.
+std::string LibraryLikeStream(std::mt19937& rng, int tokens)
+{
+    std::string s;
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string chars = std::string("ab XY01.:") + "\xB0\xB3\xBA\xC4\xCD\xC9\xBB\xDA\xFE\x82\xE3";
+    for (int i = 0; i < tokens; ++i) {
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            s += "\x1B[" + std::to_string(1 + pick(26)) + ";" + std::to_string(1 + pick(82)) + "H";
+            break;
+        case 2: {
+            static const char* sgr[] = {"\x1B[m", "\x1B[0m", "\x1B[1m", "\x1B[5m", "\x1B[7m", "\x1B[1;7m"};
+            s += sgr[pick(6)];
+            break;
+        }
+        case 3:
+            s += "\x1B[3" + std::to_string(pick(8)) + "m\x1B[4" + std::to_string(pick(8)) + "m";
+            break;
+        case 4:
+            s += pick(8) == 0 ? "\x1B[2J" : pick(2) == 0 ? "\r" : pick(2) == 0 ? "\n" : "\b";
+            break;
+        default:
+            for (int k = pick(30); k >= 0; --k)
+                s += chars[static_cast<size_t>(pick(static_cast<int>(chars.size())))];
+            break;
+        }
+    }
+    return s;
+}
+
+TEST(TermModel, AgreesWithLibvtermOnLibraryOutputCellForCell)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        TermModel m(24);
+        Vterm vt(24);
+        for (int chunk = 0; chunk < 10; ++chunk) {
+            const std::string s = LibraryLikeStream(rng, 40);
+            m.Feed(Bytes(s));
+            vt.Feed(s);
+            ASSERT_FALSE(m.Unknown());
+            ASSERT_EQ(vt.Differs(m, true), "") << "after " << fake::Escaped(s);
+        }
+    }
+}
+
+
+TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
+{
+    struct Case {
+        Look from, to;
+        const char* want;
+    };
+    const Case cases[] = {
+        {MakeLook(7, 4), MakeLook(7, 4), ""},
+        {MakeLook(7, 4), MakeLook(6, 4), "\x1B[36m"},
+        {MakeLook(7, 4), MakeLook(0, 7), "\x1B[30;47m"},
+        {MakeLook(7, 4), MakeLook(7, 4, true), "\x1B[1m"},
+        {MakeLook(7, 4, true), MakeLook(7, 4), "\x1B[;37;44m"},
+        {MakeLook(7, 4), MakeLook(-1, -1, false, false, true), "\x1B[;7m"},
+        {MakeLook(-1, -1, false, false, true), MakeLook(-1, -1, true, false, true), "\x1B[1m"},
+        {MakeLook(-1, -1, true, true, true), Look{}, "\x1B[m"},
+        {MakeLook(3, -1), MakeLook(-1, -1), "\x1B[m"},
+        {MakeLook(-1, -1), MakeLook(2, 5, false, true), "\x1B[5;32;45m"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = plat::SgrTransition(c.from, c.to);
+        EXPECT_EQ(fake::Escaped(got), fake::Escaped(c.want));
+        TermModel m;
+        m.SetPen(c.from);
+        m.Feed(Bytes(got));
+        EXPECT_EQ(m.Pen(), c.to) << fake::Escaped(got);
+    }
+}
+
+constexpr plat::CharCosts kOne = plat::OneBytePerChar();
+
+// Brings `shown` to `want` with the lean encoder and checks a second model
+// and libvterm, each fed what `shown` had been sent and then the update.
+std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want, bool repaint = false)
+{
+    TermModel shown(want.Rows());
+    shown.Feed(Bytes(shown_stream));
+    std::string out;
+    if (repaint)
+        plat::LeanRepaint(shown, want, out, kOne);
+    else
+        plat::LeanUpdate(shown, want, out, kOne);
+    EXPECT_TRUE(shown.ShowsSame(want));
+    EXPECT_EQ(shown.Pen(), want.Pen());
+    TermModel replay(want.Rows());
+    replay.Feed(Bytes(shown_stream));
+    replay.ClearUnknown();
+    replay.Feed(Bytes(out));
+    EXPECT_FALSE(replay.Unknown()) << fake::Escaped(out);
+    EXPECT_TRUE(replay.ShowsSame(want)) << fake::Escaped(out);
+    EXPECT_EQ(replay.Pen(), want.Pen());
+    Vterm vt(want.Rows());
+    vt.Feed(shown_stream + out);
+    EXPECT_EQ(vt.Differs(want, false), "") << fake::Escaped(out);
+    return out;
+}
+
+TermModel Screen(const std::string& stream, int rows = 24)
+{
+    TermModel m(rows);
+    m.Feed(Bytes(stream));
+    return m;
+}
+
+TEST(LeanUpdate, SendsTheCheapestWayForSmallChanges)
+{
+    struct Case {
+        const char* name;
+        std::string before, after, want;
+    };
+    const std::string base = "\x1B[37;44m\x1B[2J\x1B[5;10Hhello world";
+    const std::vector<Case> cases = {
+        {"nothing changed", base, base, ""},
+        {"one character where the cursor is", base, base + "!", "!"},
+        {"one character back: backspace", base, base + "\bD", "\bD"},
+        {"past one unchanged blank: overwrite it", base, base + "\x1B[5;22H?", " ?"},
+        {"far on the same row: forward move", base, base + "\x1B[5;40H?", "\x1B[19C?"},
+        {"next row: line feed", base, base + "\x1B[6;21H!", "\n!"},
+        {"start of the next row", base, base + "\x1B[6;1H!", "\r\n!"},
+        {"far away: position", base, base + "\x1B[20;60H!", "\x1B[20;60H!"},
+        {"one colour changes", base, base + "\x1B[5;10H\x1B[33mh\x1B[37m\x1B[5;21H", "\x1B[11D\x1B[33mh\x1B[10C\x1B[37m"},
+        {"blank in another background", base, base + "\x1B[41m \x1B[44m", "\x1B[41m \x1B[44m"},
+        {"trailing blanks: erase to end of line", base, base + "\x1B[5;10H\x1B[44m" + std::string(71, ' ') + "\x1B[5;21H", "\x1B[11D\x1B[K\x1B[11C"},
+        {"cursor only", base, base + "\x1B[1;1H", "\x1B[H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = CheckedUpdate(c.before, Screen(c.after));
+        EXPECT_EQ(fake::Escaped(out), fake::Escaped(c.want));
+    }
+}
+
+TEST(LeanUpdate, ReproducesPendingWrapAndNeverScrollsFromTheBottomRightCell)
+{
+    const std::string base = "\x1B[2J\x1B[1;1Htop";
+    // The library left the cursor after the last column; then after the
+    // bottom-right cell, with another cell still to change below the top.
+    for (const std::string& after : {base + "\x1B[3;80HZ", base + "\x1B[24;80HZ", base + "\x1B[24;80HZ\x1B[2;1Hx"}) {
+        SCOPED_TRACE(fake::Escaped(after));
+        const TermModel want = Screen(after);
+        CheckedUpdate(base, want);
+        EXPECT_EQ(want.At(0, 0).ch, 't');
+    }
+}
+
+TEST(LeanUpdate, RandomScreensFromRandomEarlierStates)
+{
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        const std::string first = LibraryLikeStream(rng, 60);
+        const std::string second = first + LibraryLikeStream(rng, static_cast<int>(rng() % 80));
+        TermModel want = Screen(second);
+        CheckedUpdate(first, want);
+        CheckedUpdate(first, want, true);
+        CheckedUpdate("", want);
+    }
+}
+
+TEST(LeanRepaint, RepairsAScreenSomethingElseWroteOver)
+{
+    TermModel want = Screen("\x1B[1;47;34m\x1B[2J\x1B[3;3H\x1B[m\x1B[7mmenu\x1B[m\x1B[31mred");
+    std::string garbled = "\x1B[?25l\x1B[4m\x1B[10;10Hnoise\x1B[38;5;9mmore\t\x1B[3L";
+    TermModel shown(24);
+    shown.Feed(Bytes(garbled));
+    ASSERT_TRUE(shown.Unknown());
+    std::string out;
+    plat::LeanUpdate(shown, want, out, kOne);
+    EXPECT_EQ(out.find("\x1B[2J") == std::string::npos, false) << "an unknown screen is cleared";
+    Vterm vt(24);
+    vt.Feed(garbled + out);
+    EXPECT_EQ(vt.Differs(want, false), "");
+    CheckedUpdate(garbled, want, true);
+}
+
+TEST(LeanUpdate, TerminalCutOffInsideASequenceIsCancelledFirst)
+{
+    const TermModel want = Screen("\x1B[3;3Hok");
+    for (const std::string& cut : {std::string("\x1B"), std::string("\x1B[12;"), std::string("\x1B[?2")}) {
+        const std::string out = CheckedUpdate(cut, want);
+        EXPECT_EQ(out[0], '\x18') << fake::Escaped(out);
+    }
+}
+
+TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
+{
+    const TermModel want = Screen("\x1B[1;47;34m\x1B[2J\x1B[m\x1B[24;1H");
+    const std::string out = CheckedUpdate("\x1B[2;2Hsome text\x1B[5;5Hmore", want);
+    EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H\x1B[m"));
+}
+
+}  // namespace
