@@ -3,17 +3,26 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string.h>
 #include <strings.h>
 
-#include <cstring>
 
 namespace plat {
 
 namespace {
 
-bool NamesUtf8(const char* name)
+bool Names(const char* name, const char* a, const char* b)
 {
-    return name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
+    return name != nullptr && (strcasestr(name, a) != nullptr || strcasestr(name, b) != nullptr);
+}
+
+Charset ForCodeset(const char* codeset)
+{
+    if (Names(codeset, "UTF-8", "UTF8"))
+        return Charset::kUtf8;
+    if (Names(codeset, "IBM437", "CP437"))
+        return Charset::kCp437;
+    return Charset::kAscii;
 }
 
 Utf8Table BuildTable()
@@ -50,14 +59,14 @@ Charset LocaleCharset(std::span<const char* const> names)
 {
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (loc != static_cast<locale_t>(0)) {
-        bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+        Charset c = ForCodeset(nl_langinfo_l(CODESET, loc));
         freelocale(loc);
-        return utf8 ? Charset::kUtf8 : Charset::kCp437;
+        return c;
     }
     for (const char* v : names)
         if (v != nullptr && *v != '\0')
-            return NamesUtf8(v) ? Charset::kUtf8 : Charset::kCp437;
-    return Charset::kCp437;
+            return ForCodeset(v);
+    return Charset::kAscii;
 }
 
 const Utf8Table& Cp437ToUtf8()

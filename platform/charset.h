@@ -9,12 +9,15 @@
 
 namespace plat {
 
-enum class Charset { kCp437, kUtf8 };
+// kAscii: neither code page 437 nor UTF-8; line drawing through the DEC
+// special graphics set, everything else as its closest ASCII.
+enum class Charset { kCp437, kUtf8, kAscii };
 
 // The character set of the process's locale (as LC_ALL, LC_CTYPE and LANG
-// set it) without changing the program's own. A locale that is named but not
-// installed goes by the first of `names` that is set (LC_ALL, LC_CTYPE, LANG
-// as the caller read them); nothing known means code page 437.
+// set it) without changing the program's own: UTF-8, code page 437 for a
+// locale whose codeset is IBM437, otherwise (C and POSIX too) the ASCII
+// fallback. A locale that is named but not installed goes by the first of
+// `names` that is set (LC_ALL, LC_CTYPE, LANG as the caller read them).
 Charset LocaleCharset(std::span<const char* const> names = {});
 
 // The UTF-8 form of every byte: bytes below 0x80 (ASCII, control bytes and

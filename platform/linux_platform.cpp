@@ -24,6 +24,8 @@ namespace {
 constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCom4Base};
 constexpr int kNeedCols = 80;
 constexpr int kNeedRows = 24;
+constexpr int kCtrlL = 12;
+constexpr int kCtrlR = 18;
 
 LinuxPlatform* g_installed = nullptr;
 
@@ -39,7 +41,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     : settings_(settings),
       in_(settings.console_in),
       out_(settings.console_out),
-      screen_(&out_, settings.charset),
+      screen_(&out_, settings.charset, settings.wire),
       keys_(settings.escdelay_ms)
 {
     keyboard_tty_ = isatty(in_.fd()) != 0;
@@ -69,6 +71,11 @@ void LinuxPlatform::FlushAtExit()
     for (auto& u : uarts_)
         if (u)
             u->Quiet();
+    FlushAll();
+    screen_.Finish();
+    for (auto& u : uarts_)
+        if (u)
+            u->Finish();
     FlushAll();
 }
 
@@ -136,13 +143,54 @@ void LinuxPlatform::ConsoleByte(uint8_t b)
     screen_.Put(b);
 }
 
+// A flush point before waiting for a key. In lean mode, keys already typed
+// hold the output back so that a burst costs one difference, but never for
+// more than kHoldMs.
+void LinuxPlatform::FlushBeforeKey()
+{
+    if (screen_.lean() && (!in_.Empty() || in_.Fill(0) == FdReader::Wait::kData)) {
+        uint64_t now = NowMs();
+        if (held_since_ == 0)
+            held_since_ = now;
+        if (now - held_since_ < kHoldMs)
+            return;
+    }
+    held_since_ = 0;
+    FlushAll();
+}
+
+// The terminal was resized or the program continued after a stop: at 80 x 24
+// or more the screen is repainted from the model; smaller, one line says so
+// and the output waits until the terminal is big enough again.
+void LinuxPlatform::OnTerminalEvents()
+{
+    unsigned events = tty::TakeEvents();
+    if (events == 0 || !drawn_ || !screen_tty_)
+        return;
+    winsize ws{};
+    bool known = ioctl(out_.fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0 && ws.ws_row != 0;
+    if (known && (ws.ws_col < kNeedCols || ws.ws_row < kNeedRows)) {
+        screen_.Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row)));
+    } else if (screen_.held()) {
+        screen_.Release();
+    } else {
+        screen_.Repaint();
+    }
+}
+
 int LinuxPlatform::Getch()
 {
     EnterKeyMode();
     for (;;) {
-        if (keys_.HasKey())
-            return keys_.NextKey();
-        FlushAll();
+        if (keys_.HasKey()) {
+            int k = keys_.NextKey();
+            // The refresh keys: in lean mode the library's repaint sends only
+            // what changed, and the terminal is presumed garbled.
+            if (k == kCtrlL || k == kCtrlR)
+                screen_.Invalidate();
+            return k;
+        }
+        FlushBeforeKey();
         uint64_t now = NowMs();
         while (!in_.Empty()) {
             int b = in_.Get();
@@ -157,8 +205,10 @@ int LinuxPlatform::Getch()
         int timeout = -1;
         if (auto d = keys_.Deadline())
             timeout = *d > now ? static_cast<int>(*d - now) : 0;
-        FdReader::Wait w = in_.Fill(timeout);
-        if (w == FdReader::Wait::kTimeout) {
+        FdReader::Wait w = in_.Fill(timeout, tty::EventFd());
+        if (w == FdReader::Wait::kWoken) {
+            OnTerminalEvents();
+        } else if (w == FdReader::Wait::kTimeout) {
             keys_.Expire(NowMs());
         } else if (w == FdReader::Wait::kEnded) {
             if (!keys_.Pending())
@@ -170,17 +220,19 @@ int LinuxPlatform::Getch()
 
 void LinuxPlatform::PutLine(const char* text)
 {
-    screen_.Put(text, std::strlen(text));
     // puts' newline, as a terminal with output processing would show it.
-    if (raw_)
-        screen_.Put('\r');
-    screen_.Put('\n');
-    screen_.Flush();
+    std::string line = std::string(text) + (raw_ ? "\r\n" : "\n");
+    PutText(line.c_str());
 }
 
 void LinuxPlatform::PutText(const char* text)
 {
-    screen_.Put(text, std::strlen(text));
+    // Before the program draws, text goes to a terminal in its ordinary
+    // mode, wherever its cursor is.
+    if (drawn_)
+        screen_.Put(text, std::strlen(text));
+    else
+        screen_.PutOutside(text, std::strlen(text));
     screen_.Flush();
 }
 

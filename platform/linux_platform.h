@@ -40,6 +40,8 @@ public:
 
 private:
     void EnterKeyMode();
+    void FlushBeforeKey();
+    void OnTerminalEvents();
     void DropDialogueLine();
     void CheckSize();
     [[noreturn]] void InputEnded();
@@ -58,6 +60,8 @@ private:
     bool drawn_ = false;
     bool raw_ = false;
     bool dialogue_line_open_ = false;
+    uint64_t held_since_ = 0;
+    static constexpr uint64_t kHoldMs = 100;
     std::array<std::unique_ptr<Uart8250>, 4> uarts_;
 };
 

@@ -25,9 +25,42 @@ bool ParseCharset(const char* value, KorvelCharset* out)
         *out = KORVEL_CHARSET_UTF8;
     else if (strcasecmp(value, "cp437") == 0)
         *out = KORVEL_CHARSET_CP437;
+    else if (strcasecmp(value, "ascii") == 0)
+        *out = KORVEL_CHARSET_ASCII;
     else
         return false;
     return true;
+}
+
+bool ParseWire(const char* value, KorvelWire* out)
+{
+    if (strcasecmp(value, "pass") == 0)
+        *out = KORVEL_WIRE_PASS;
+    else if (strcasecmp(value, "lean") == 0)
+        *out = KORVEL_WIRE_LEAN;
+    else
+        return false;
+    return true;
+}
+
+bool MakeWire(KorvelWire in, Wire* out, const std::string& what, std::string* why)
+{
+    switch (in) {
+    case KORVEL_WIRE_PASS: *out = Wire::kPass; return true;
+    case KORVEL_WIRE_LEAN: *out = Wire::kLean; return true;
+    }
+    *why = what + " wire mode " + std::to_string(in) + " is not one of the KorvelWire values";
+    return false;
+}
+
+// A wire mode from the environment variable `name`, when it is set.
+bool WireFromEnv(const char* name, KorvelWire* out, char* why, size_t why_size)
+{
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0' || ParseWire(v, out))
+        return true;
+    Say(why, why_size, std::string(name) + "=" + v + ": not a wire mode (pass or lean)");
+    return false;
 }
 
 }  // namespace
@@ -52,6 +85,7 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
     case KORVEL_CHARSET_AUTO: s.charset = LocaleCharset(); break;
     case KORVEL_CHARSET_UTF8: s.charset = Charset::kUtf8; break;
     case KORVEL_CHARSET_CP437: s.charset = Charset::kCp437; break;
+    case KORVEL_CHARSET_ASCII: s.charset = Charset::kAscii; break;
     default: *why = "charset " + std::to_string(in.charset) + " is not one of the KorvelCharset values"; return false;
     }
     if (in.escdelay_ms < 0 || in.escdelay_ms > static_cast<int32_t>(kMaxEscDelay)) {
@@ -63,7 +97,11 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
         s.lines[i].name = "COM" + std::to_string(i + 1);
         const char* path = in.line[i].path;
         s.lines[i].path = path != nullptr && *path != '\0' ? path : "/dev/ttyS" + std::to_string(i);
+        if (!MakeWire(in.line[i].wire, &s.lines[i].wire, s.lines[i].name, why))
+            return false;
     }
+    if (!MakeWire(in.wire, &s.wire, "console", why))
+        return false;
     *out = std::move(s);
     return true;
 }
@@ -93,12 +131,26 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
     const char* cs = std::getenv("UI_CHARSET");
     if (cs != nullptr && *cs != '\0') {
         if (!plat::ParseCharset(cs, &s->charset)) {
-            plat::Say(why, why_size, std::string("UI_CHARSET=") + cs + ": not a character set (utf8 or cp437)");
+            plat::Say(why, why_size, std::string("UI_CHARSET=") + cs + ": not a character set (utf8, cp437 or ascii)");
             return KORVEL_ERR_SETTING;
         }
     } else {
         const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
-        s->charset = plat::LocaleCharset(names) == plat::Charset::kUtf8 ? KORVEL_CHARSET_UTF8 : KORVEL_CHARSET_CP437;
+        switch (plat::LocaleCharset(names)) {
+        case plat::Charset::kUtf8: s->charset = KORVEL_CHARSET_UTF8; break;
+        case plat::Charset::kCp437: s->charset = KORVEL_CHARSET_CP437; break;
+        case plat::Charset::kAscii: s->charset = KORVEL_CHARSET_ASCII; break;
+        }
+    }
+    const char* wire = std::getenv("UI_WIRE");
+    if (!plat::WireFromEnv("UI_WIRE", &s->wire, why, why_size))
+        return KORVEL_ERR_SETTING;
+    for (int i = 0; i < KORVEL_LINES; ++i) {
+        if (wire != nullptr && *wire != '\0')
+            s->line[i].wire = s->wire;
+        std::string name = "UI_COM" + std::to_string(i + 1) + "_WIRE";
+        if (!plat::WireFromEnv(name.c_str(), &s->line[i].wire, why, why_size))
+            return KORVEL_ERR_SETTING;
     }
     return KORVEL_OK;
 }

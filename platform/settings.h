@@ -8,6 +8,7 @@
 
 #include "charset.h"
 #include "korvel/linux.h"
+#include "term_output.h"
 
 namespace plat {
 
@@ -16,12 +17,14 @@ struct LineSettings {
     std::string path;  // a device, or "stdio"
     // How the remote terminal shows code page 437.
     Charset charset = Charset::kCp437;
+    Wire wire = Wire::kPass;
 };
 
 struct Settings {
     int console_in = 0;
     int console_out = 1;
     Charset charset = Charset::kCp437;
+    Wire wire = Wire::kPass;
     unsigned escdelay_ms = 25;
     std::array<LineSettings, KORVEL_LINES> lines;
 };

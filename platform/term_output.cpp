@@ -1,24 +1,131 @@
 #include "term_output.h"
 
-#include <string_view>
+#include <span>
 
 namespace plat {
 
-TermOutput::TermOutput(FdWriter* out, Charset charset)
-    : out_(out), utf8_(charset == Charset::kUtf8 && Cp437ToUtf8().ok)
+namespace {
+
+CharCosts CostsFor(Charset charset)
 {
+    CharCosts c = OneBytePerChar();
+    if (charset == Charset::kUtf8)
+        for (int b = 0x80; b < 0x100; ++b)
+            c[static_cast<size_t>(b)] = Cp437ToUtf8().length[static_cast<size_t>(b)];
+    return c;
 }
 
-void TermOutput::PutUtf8(uint8_t b)
+}  // namespace
+
+TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows)
+    : out_(out),
+      charset_(charset == Charset::kUtf8 && !Cp437ToUtf8().ok ? Charset::kCp437 : charset),
+      wire_(wire),
+      model_(rows),
+      shown_(rows),
+      costs_(CostsFor(charset_))
 {
-    std::string_view u = Cp437ToUtf8().Of(b);
-    out_->Put(u.data(), u.size());
+    // What the terminal shows at start is not known.
+    model_.MarkUnknown();
+    shown_.MarkUnknown();
+}
+
+void TermOutput::Emit(uint8_t b)
+{
+    switch (charset_) {
+    case Charset::kCp437: out_->Put(b); break;
+    case Charset::kUtf8:
+        if (b < 0x80) {
+            out_->Put(b);
+        } else {
+            std::string_view u = Cp437ToUtf8().Of(b);
+            out_->Put(u.data(), u.size());
+        }
+        break;
+    case Charset::kAscii:
+        scratch_.clear();
+        fallback_.Convert(std::span<const uint8_t>(&b, 1), scratch_);
+        out_->Put(scratch_.data(), scratch_.size());
+        break;
+    }
+}
+
+void TermOutput::Emit(std::string_view bytes)
+{
+    if (charset_ == Charset::kCp437) {
+        out_->Put(bytes.data(), bytes.size());
+        return;
+    }
+    for (char c : bytes)
+        Emit(static_cast<uint8_t>(c));
 }
 
 void TermOutput::Put(const char* p, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         Put(static_cast<uint8_t>(p[i]));
+}
+
+void TermOutput::PutOutside(const char* p, size_t n)
+{
+    Emit(std::string_view(p, n));
+    model_.MarkUnknown();
+    shown_.MarkUnknown();
+}
+
+void TermOutput::Flush()
+{
+    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_)) {
+        std::string bytes;
+        if (invalid_)
+            LeanRepaint(shown_, model_, bytes, costs_);
+        else
+            LeanUpdate(shown_, model_, bytes, costs_);
+        invalid_ = false;
+        dirty_ = false;
+        model_.ClearUnknown();
+        Emit(bytes);
+    }
+    out_->Flush();
+}
+
+void TermOutput::Repaint()
+{
+    if (held_)
+        return;
+    std::string bytes;
+    LeanRepaint(shown_, model_, bytes, costs_);
+    invalid_ = false;
+    model_.ClearUnknown();
+    Emit(bytes);
+    out_->Flush();
+}
+
+void TermOutput::Hold(std::string_view notice)
+{
+    held_ = true;
+    std::string bytes = "\x1B[m\x1B[2J\x1B[1;1H";
+    bytes += notice;
+    Emit(bytes);
+    out_->Flush();
+    shown_.MarkUnknown();
+}
+
+void TermOutput::Release()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    Repaint();
+}
+
+void TermOutput::Finish()
+{
+    if (charset_ != Charset::kAscii)
+        return;
+    scratch_.clear();
+    fallback_.Finish(scratch_);
+    out_->Put(scratch_.data(), scratch_.size());
 }
 
 }  // namespace plat

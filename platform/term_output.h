@@ -1,41 +1,80 @@
 // The way from the library to one terminal (the console, or the remote
-// terminal on a line): the library's bytes, code page 437 text and escape
-// sequences, put into that terminal's character set and gathered for the
-// writer, which sends them at the flush points.
+// terminal on a line). Every byte the library sends is applied to a model of
+// what the terminal shows. In pass mode the bytes go on as they are; in lean
+// mode only the difference between the terminal and the model is sent, at
+// the flush points. Either way the output is put into the terminal's
+// character set, and the model can repaint a terminal that was garbled,
+// resized or written over.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "charset.h"
+#include "cp437_fallback.h"
 #include "fd_stream.h"
+#include "term_model.h"
+#include "wire_lean.h"
 
 namespace plat {
 
+enum class Wire { kPass, kLean };
+
 class TermOutput {
 public:
-    TermOutput(FdWriter* out, Charset charset);
+    TermOutput(FdWriter* out, Charset charset, Wire wire, int rows = 24);
 
+    // A byte of the library's output.
     void Put(uint8_t b)
     {
-        if (utf8_ && b >= 0x80)
-            PutUtf8(b);
-        else
-            out_->Put(b);
+        model_.Feed(b);
+        dirty_ = true;
+        if (wire_ == Wire::kPass && !held_)
+            Emit(b);
     }
     void Put(const char* p, size_t n);
+    // Text that is not drawn on the model's screen (the start-up dialogue on a
+    // terminal in its ordinary mode): sent as it is, and the terminal's state
+    // is unknown afterwards.
+    void PutOutside(const char* p, size_t n);
 
     // A flush point: before a wait for a key, a delay, and at exit.
-    void Flush() { out_->Flush(); }
+    void Flush();
+    // The terminal is presumed garbled: clear it and send every cell.
+    void Repaint();
+    // Lean mode: the next flush repaints everything (^L, ^R).
+    void Invalidate() { invalid_ = true; }
+    // Shows one line instead of the screen and holds the output (the model
+    // keeps taking it) until Release, which repaints.
+    void Hold(std::string_view notice);
+    void Release();
+    bool held() const { return held_; }
+    // Before exit: the character set the terminal had at start.
+    void Finish();
+
+    bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }
     FdWriter& writer() { return *out_; }
+    const TermModel& model() const { return model_; }
 
 private:
-    void PutUtf8(uint8_t b);
+    void Emit(uint8_t b);
+    void Emit(std::string_view bytes);
 
     FdWriter* out_;
-    bool utf8_;
+    Charset charset_;
+    Wire wire_;
+    TermModel model_;
+    TermModel shown_;
+    CharCosts costs_;
+    Cp437Fallback fallback_;
+    std::string scratch_;
+    bool dirty_ = false;  // the model took bytes since the last flush
+    bool invalid_ = false;
+    bool held_ = false;
 };
 
 }  // namespace plat

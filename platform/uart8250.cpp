@@ -104,7 +104,7 @@ void Uart8250::Open()
         if (stdio_.take_over != nullptr)
             stdio_.take_over(stdio_.ctx);
         in_ = stdio_.in;
-        out_ = std::make_unique<TermOutput>(stdio_.out, line_.charset);
+        out_ = std::make_unique<TermOutput>(stdio_.out, line_.charset, line_.wire);
         if (tty::Saved(in_->fd()) && tcgetattr(in_->fd(), &base_) == 0)
             tty_fd_ = in_->fd();
     } else {
@@ -127,7 +127,7 @@ void Uart8250::Open()
         own_in_ = std::make_unique<FdReader>(fd);
         own_writer_ = std::make_unique<FdWriter>(fd);
         in_ = own_in_.get();
-        out_ = std::make_unique<TermOutput>(own_writer_.get(), line_.charset);
+        out_ = std::make_unique<TermOutput>(own_writer_.get(), line_.charset, line_.wire);
     }
     out_->writer().SetFailHandler(OnWriteFail, this);
     if (tty_fd_ >= 0) {
@@ -267,6 +267,12 @@ void Uart8250::Flush()
 {
     if (out_ != nullptr)
         out_->Flush();
+}
+
+void Uart8250::Finish()
+{
+    if (out_ != nullptr)
+        out_->Finish();
 }
 
 void Uart8250::Quiet()

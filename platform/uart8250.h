@@ -45,6 +45,7 @@ public:
     void OnDelay();
     void Flush();
     void Quiet();
+    void Finish();
     bool is_open() const { return in_ != nullptr; }
 
     // Reads after this many empty line status reads with nothing sent may

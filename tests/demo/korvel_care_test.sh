@@ -42,10 +42,11 @@ stop_continue)
     # An interactive shell runs the program as a job; it is stopped from
     # outside and brought back with fg, which leaves the terminal in the
     # shell's modes.
-    T new-session -d -x 80 -y 24 -s t "env -i PATH=$PATH TERM=tmux-256color LANG=C.UTF-8 HOME=$WORK bash --norc --noprofile -i"
+    T new-session -d -x 80 -y 24 -s t "env -i PATH=$PATH TERM=tmux-256color LANG=C.UTF-8 HOME=$WORK PS1='shell\$ ' bash --norc --noprofile -i"
     T set-option -t t -g status off >/dev/null 2>&1 || true
-    wait_text 0 "$"
-    T send-keys -t t:0 "stty -g > $WORK/before.0; bash -c 'echo \$\$ > $WORK/pid.0; exec \"\$0\"' $KORVEL; echo \$? > $WORK/status.0.tmp; stty -g > $WORK/after.0; mv $WORK/status.0.tmp $WORK/status.0" Enter
+    wait_text 0 "shell\$"
+    T send-keys -t t:0 "stty -g > $WORK/before.0" Enter
+    T send-keys -t t:0 "bash -c 'echo \$\$ > $WORK/pid.0; exec \"\$0\"' $KORVEL 2> $WORK/stderr.0" Enter
     wait_text 0 "Selection?"
     T send-keys -t t:0 1 Enter
     { main_screen; show; } | wait_screen 0 "the desktop"
@@ -60,14 +61,18 @@ stop_continue)
     { main_screen; choice_box 35 10 " Would you like the color on? " " Yes " " No "; show; } |
         wait_screen 0 "Enter after fg opens the Yes/No box"
     T send-keys -t t:0 Escape x Enter Enter
+    wait_text 0 "shell\$"
+    # fg gives the job's status.
+    T send-keys -t t:0 "echo \$? > $WORK/status.0.tmp; stty -g > $WORK/after.0; mv $WORK/status.0.tmp $WORK/status.0" Enter
     expect_status 0 255
     expect_restored 0
     ;;
 c_locale)
     # No UTF-8 and no code page 437: frames drawn with the DEC line set.
     start_demo env LANG=C LC_ALL=C "$KORVEL"
-    { main_screen; show; } | sed 's/═/─/g; s/║/│/g; s/╔/┌/g; s/╗/┐/g; s/╚/└/g; s/╝/┘/g; s/░/▒/g' |
-        wait_screen 0 "the desktop in DEC line drawing"
+    { main_screen; show; } | sed 's/═/─/g; s/║/│/g; s/╔/┌/g; s/╗/┐/g; s/╚/└/g; s/╝/┘/g; s/░/▒/g; s/[[:space:]]*$//' \
+        > "$WORK/expected"
+    wait_same "$WORK/expected" "screen of window 0 is not the desktop in DEC line drawing" dec_screen_of t:0
     T send-keys -t t:0 Down
     main_highlight 1 | wait_reverse 0 "Down"
     T send-keys -t t:0 x Enter Enter

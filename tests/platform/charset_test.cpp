@@ -69,10 +69,12 @@ TEST_F(CharsetDetection, FollowsTheLocaleAndTheOverride)
     };
     const std::vector<Case> cases = {
         {nullptr, nullptr, "C.UTF-8", Charset::kUtf8},
-        {nullptr, nullptr, "C", Charset::kCp437},
-        {nullptr, nullptr, "POSIX", Charset::kCp437},
-        {nullptr, nullptr, nullptr, Charset::kCp437},
-        {nullptr, "C", "C.UTF-8", Charset::kCp437},
+        {nullptr, nullptr, "C", Charset::kAscii},
+        {nullptr, nullptr, "POSIX", Charset::kAscii},
+        {nullptr, nullptr, nullptr, Charset::kAscii},
+        {nullptr, "C", "C.UTF-8", Charset::kAscii},
+        {nullptr, nullptr, "xx_YY.ISO-8859-1", Charset::kAscii},  // named, not installed
+        {"ascii", nullptr, "C.UTF-8", Charset::kAscii},
         {nullptr, "C.UTF-8", "C", Charset::kUtf8},
         {nullptr, nullptr, "xx_YY.UTF-8", Charset::kUtf8},  // named, not installed
         {"cp437", nullptr, "C.UTF-8", Charset::kCp437},
@@ -107,7 +109,7 @@ TEST_F(CharsetDetection, AnUnknownCharsetIsABadSettingNamingTheValue)
     KorvelLinuxDefaults(&s);
     char why[128] = "";
     EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING);
-    EXPECT_STREQ(why, "UI_CHARSET=latin1: not a character set (utf8 or cp437)");
+    EXPECT_STREQ(why, "UI_CHARSET=latin1: not a character set (utf8, cp437 or ascii)");
 }
 
 }  // namespace

@@ -24,6 +24,22 @@ trap cleanup EXIT
 
 screen_of() { T capture-pane -p -t "$1" | sed 's/[[:space:]]*$//'; }
 
+# The screen with the DEC special graphics that tmux marks (between SO and SI
+# in capture-pane -e) shown as the line characters they draw.
+dec_screen_of() {
+    T capture-pane -p -e -t "$1" | perl -CSD -Mutf8 -ne '
+        chomp; s/\e\[[0-9;]*m//g;
+        my $out = "";
+        for my $c (split //) {
+            if ($c eq "\x0e") { $dec = 1; next; }
+            if ($c eq "\x0f") { $dec = 0; next; }
+            $c =~ tr/lqkmjxtuvwna/┌─┐└┘│├┤┴┬┼▒/ if $dec;
+            $out .= $c;
+        }
+        $out =~ s/\s+$//;
+        print "$out\n";'
+}
+
 fail() {
     echo "FAIL: $*" >&2
     local w
@@ -139,7 +155,7 @@ rep() { local s="" i; for ((i = 0; i < $2; i++)); do s+="$1"; done; printf '%s' 
 # The reverse-video text of each row of the screen, as "ROW:text" (rows
 # counted from 0), read from the attributes tmux reports.
 reverse_of() {
-    T capture-pane -p -e -t "$1" | perl -CSD -ne '
+    T capture-pane -p -e -t "$1" | perl -CSD -Mutf8 -ne '
         chomp; my ($rev, $out) = (0, "");
         while (length) {
             if (s/^\e\[([0-9;]*)m//) {
@@ -153,6 +169,7 @@ reverse_of() {
                 s/^(.)//s; $out .= $1 if $rev;
             }
         }
+        $out =~ tr/\x0e\x0f//d;
         print $. - 1, ":", $out, "\n" if $out ne "";'
 }
 

@@ -38,8 +38,18 @@ const char* KorvelErrorText(KorvelError error);
 typedef enum KorvelCharset {
     KORVEL_CHARSET_AUTO = 0, /* console: the locale decides; a line: code page 437 */
     KORVEL_CHARSET_UTF8,     /* converted to UTF-8 */
-    KORVEL_CHARSET_CP437     /* sent as they are */
+    KORVEL_CHARSET_CP437,    /* sent as they are */
+    KORVEL_CHARSET_ASCII     /* lines and corners from the DEC special graphics
+                                set, every other character as its closest ASCII */
 } KorvelCharset;
+
+/* What is sent to a terminal. */
+typedef enum KorvelWire {
+    KORVEL_WIRE_PASS = 0, /* the library's bytes, exactly as it sends them */
+    KORVEL_WIRE_LEAN      /* at each wait for a key, a delay and at exit, only
+                             what makes the terminal show the library's screen:
+                             far fewer bytes for slow lines */
+} KorvelWire;
 
 /* One serial port's line: COM1 to COM4 of SetCOM. */
 typedef struct KorvelLine {
@@ -47,6 +57,8 @@ typedef struct KorvelLine {
      * output (then the start-up dialogue takes place on the line too). Null
      * or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
     const char* path;
+    /* What is sent on the line. */
+    KorvelWire wire;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -57,6 +69,8 @@ typedef struct KorvelLinuxSettings {
     int32_t console_out;
     /* How the console shows code page 437. */
     KorvelCharset charset;
+    /* What is sent to the console. */
+    KorvelWire wire;
     /* Milliseconds a lone Escape key waits for the rest of a key sequence on
      * the console (0 to 10000; 25 by default). */
     int32_t escdelay_ms;
@@ -65,15 +79,19 @@ typedef struct KorvelLinuxSettings {
 } KorvelLinuxSettings;
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset from the
- * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3. Which of
- * them the library uses is the program's SetCOM call. */
+ * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3, pass wire
+ * mode everywhere. Which of them the library uses is the program's SetCOM
+ * call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
 /* Takes the user's settings from the environment, over what s holds:
- * UI_COM1 to UI_COM4 (a line's path), UI_CHARSET ("utf8" or "cp437"; unset:
- * the locale decides, where a locale that is not UTF-8 means cp437) and
- * ESCDELAY (milliseconds, as curses reads it: a value that is not a number
- * leaves 25, a larger one than 10000 gives 10000). The strings stay owned by
+ * UI_COM1 to UI_COM4 (a line's path), UI_CHARSET ("utf8", "cp437" or
+ * "ascii"; unset: the locale decides, where a locale that is neither UTF-8
+ * nor code page 437, C and POSIX included, means ascii), UI_WIRE ("pass" or
+ * "lean", the console's wire mode and every line's), UI_COM1_WIRE to
+ * UI_COM4_WIRE (one line's, over UI_WIRE) and ESCDELAY (milliseconds, as
+ * curses reads it: a value that is not a number leaves 25, a larger one than
+ * 10000 gives 10000). The strings stay owned by
  * the environment. Returns KORVEL_OK, or KORVEL_ERR_SETTING with a one-line
  * reason in why (when why is not null) naming the variable and its value. */
 KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size);
