@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "korvel.h"
+#include "bytes.h"
 #include "korvel_run.h"
+#include "test_heap.h"
 
 namespace {
 
@@ -22,18 +23,12 @@ std::string Rows(std::initializer_list<const char*> rows)
     return s;
 }
 
-std::string Repeat(const char* s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+using support::kPark;
+using support::Repeat;
 
 const Keys kExitYes = Text("x") + kEnter + kEnter;
 const std::string kClearAtStart = "\x1B[m\x1B[2J\x1B[1;1H" "\x1B[1m\x1B[47m\x1B[34m\x1B[2J";
 const std::string kClearAtExit = "\x1B[m\x1B[2J\x1B[1;1H" "\x1B[1m\x1B[40m\x1B[37m\x1B[2J";
-const std::string kPark = "\x1B[24;1H";
 const std::string kStatusColour =
     "  ? for Help  │  Color Mode   │                                                 \n";
 const std::string kStatusBlackAndWhite =
@@ -426,27 +421,20 @@ TEST(KorvelSubMenu, PickListIsRememberedAndShownByBothValueMenus)
 }
 
 // The pick list's window cannot be opened: the menu loop's -1 is stored.
-int g_refuse_countdown = 0;
-void* RefusingAlloc(size_t size)
-{
-    if (g_refuse_countdown > 0 && --g_refuse_countdown == 0)
-        return nullptr;
-    return std::malloc(size);
-}
-
 TEST(KorvelSubMenu, PickListThatCannotOpenLeavesMinusOne)
 {
     InFreshProcess([] {
         KorvelRun run;
-        HeapHooks old{};
         run.Press(Text("s") + kEnter + Text("p"))
             .At([&] {
-                g_refuse_countdown = 1;
-                old = mSetHeapHooks({RefusingAlloc, std::free});
+                support::TestHeap::Install();
+                support::TestHeap::RefuseRequest(1);
             }, kEnter)
             .At([&] {
                 EXPECT_EQ(run.fake.local.substr(run.fake.local.rfind("\r\n")), "\r\nMalloc Failed ... WinOpen(open win)\n");
-                mSetHeapHooks(old);
+                EXPECT_EQ(support::TestHeap::Live(), 0u);
+                EXPECT_TRUE(support::TestHeap::stray.empty());
+                support::TestHeap::Uninstall();
             }, Text(" "))
             .At([&] { EXPECT_EQ(run.TermRows(6, 16, 5, 38), SubMenuRows("ON", "ON", "-1")); },
                 kEscape + kExitYes);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library_state.h"
+
 int WatchingPlatform::Getch()
 {
     if (!in_extended_) {
@@ -18,14 +20,8 @@ int WatchingPlatform::Getch()
 
 void UiTest::SetUp()
 {
-    SetCOM(4, 12);
-    mMallocInit();
+    support::ResetLibrary();
     Colormode = 1;
-    BoxNumber = 0;
-    gUserChoice = 0;
-    StatusWin = nullptr;
-    CursorX = 0;
-    CursorY = 0;
     g_status_calls = 0;
     screen = CreateScreen(kBackground);
     SetActiveScreen(screen);
@@ -81,10 +77,4 @@ ScreenCells UiTest::Now() const
     ScreenCells s{};
     std::copy(screen, screen + kScreenCells, s.begin());
     return s;
-}
-
-int LiveBlocks()
-{
-    return static_cast<int>(std::count_if(std::begin(malloctable), std::end(malloctable),
-                                          [](void* p) { return p != nullptr; }));
 }

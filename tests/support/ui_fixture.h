@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app_stubs.h"
+#include "bytes.h"
 #include "fake_platform.h"
 #include "screen_text.h"
+#include "test_heap.h"
 #include "korvel/userint.h"
 
 using ScreenCells = std::array<Cell, kScreenCells>;
@@ -57,6 +59,9 @@ inline std::vector<std::string> Attrs(const ScreenCells& s, Rect r, const std::m
     return Attrs(s.data(), r, legend);
 }
 
-int LiveBlocks();
+using support::LiveBlocks;
+using support::Pos;
+using support::Repeat;
+using support::kPark;
 
 inline constexpr Cell kBackground = 0x74B0;

@@ -4,21 +4,12 @@
 
 namespace {
 
-const std::string kPark = "\x1B[24;1H";
 // Attribute selections as StrCatPair sends them in colour mode.
 const std::string kA47 = "\x1B[m\x1B[37m\x1B[44m";
 const std::string kA4F = kA47 + "\x1B[1m";
 const std::string kAC7 = "\x1B[m\x1B[7m";
 const std::string kACF = kAC7 + "\x1B[1m";
 const std::string kBg = "\x1B[m\x1B[34m\x1B[47m";
-
-std::string Rep(const char* s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
 
 // Any colour selection ESC [ 3 n m or ESC [ 4 n m in the bytes.
 bool HasColour(const std::string& s)
@@ -102,11 +93,11 @@ TEST_F(MenuOpenTest, OpeningSendsTheWholeWindowWithS0HighlightedThenParks)
     const auto steps = Steps();
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(fake::Escaped(steps[0]),
-              fake::Escaped(At(5, 11) + kA47 + "\xC9" + Rep("\xCD", 6) + "\xBB" +
+              fake::Escaped(At(5, 11) + kA47 + "\xC9" + Repeat("\xCD", 6) + "\xBB" +
                             At(6, 11) + "\xBA" + kAC7 + " " + kACF + "O" + kAC7 + "pen " + kA47 + "\xBA" +
                             At(7, 11) + "\xBA" + " " + kA4F + "S" + kA47 + "ave " + "\xBA" +
                             At(8, 11) + "\xBA" + " " + kA4F + "Q" + kA47 + "uit " + "\xBA" +
-                            At(9, 11) + "\xC8" + Rep("\xCD", 6) + "\xBC" + kPark));
+                            At(9, 11) + "\xC8" + Repeat("\xCD", 6) + "\xBC" + kPark));
     EXPECT_EQ(Text(fake.at_key[0], {10, 4, 17, 8}), (std::vector<std::string>{
                                                          "╔══════╗",
                                                          "║ Open ║",
@@ -116,8 +107,8 @@ TEST_F(MenuOpenTest, OpeningSendsTheWholeWindowWithS0HighlightedThenParks)
                                                      }));
     // Escape closes: the covered cells come back and are sent again.
     EXPECT_EQ(fake::Escaped(steps[1]),
-              fake::Escaped(At(5, 11) + kBg + Rep("\xB0", 8) + At(6, 11) + Rep("\xB0", 8) + At(7, 11) +
-                            Rep("\xB0", 8) + At(8, 11) + Rep("\xB0", 8) + At(9, 11) + Rep("\xB0", 8)));
+              fake::Escaped(At(5, 11) + kBg + Repeat("\xB0", 8) + At(6, 11) + Repeat("\xB0", 8) + At(7, 11) +
+                            Repeat("\xB0", 8) + At(8, 11) + Repeat("\xB0", 8) + At(9, 11) + Repeat("\xB0", 8)));
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(gUserChoice, 0);
     EXPECT_EQ(LiveBlocks(), 1) << "only the screen is left";
@@ -484,7 +475,7 @@ TEST_F(MenuOpenTest, QuestionMarkWithoutHelpShowsTheKeyboardHelpOverTheMenu)
     EXPECT_EQ(MenuOpen(&g_files), 27);
 
     // The second key read is the keyboard help's own.
-    EXPECT_EQ(Text(fake.at_key[1], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Rep("─", 52) + "┐");
+    EXPECT_EQ(Text(fake.at_key[1], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Repeat("─", 52) + "┐");
     EXPECT_EQ(fake.at_key[2], fake.at_key[0]) << "the help window put back what it covered";
     const std::string after_help = Steps()[2];
     EXPECT_EQ(fake::Escaped(after_help.substr(after_help.size() - kPark.size())), fake::Escaped(kPark));
@@ -605,7 +596,7 @@ TEST_F(DisplayOnlyTest, RefreshRepaintsThenLeavesTheWindowClearedUntilTheNextKey
                                                       }));
     // '?' without a help function shows the keyboard help; afterwards the
     // menu is drawn again.
-    EXPECT_EQ(Text(fake.at_key[2], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Rep("─", 52) + "┐");
+    EXPECT_EQ(Text(fake.at_key[2], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Repeat("─", 52) + "┐");
     EXPECT_EQ(Text(fake.at_key[3], {6, 9, 21, 9})[0], "  Item  | Value ");
 }
 
