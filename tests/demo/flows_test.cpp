@@ -92,8 +92,6 @@ bool Reversed(const KorvelRun& run, int row, int left, int right)
     return true;
 }
 
-void Figure(const char* what, size_t bytes) { std::printf("figure: %s: %zu bytes\n", what, bytes); }
-
 TEST(KorvelStartUp, PaintsTheHeaderThenClearsThenShowsDesktopMainMenuAndStatusLine)
 {
     InFreshProcess([] {
@@ -126,7 +124,7 @@ TEST(KorvelStartUp, PaintsTheHeaderThenClearsThenShowsDesktopMainMenuAndStatusLi
             EXPECT_EQ(run.TermAt(23, 0), (Look{U' ', 6, 4, false, false}));
             EXPECT_EQ(run.term.CursorRow(), 23);
             EXPECT_EQ(run.term.CursorCol(), 0);
-            Figure("start-up paint up to the first key wait", sent.size());
+            EXPECT_EQ(sent.size(), 3529u) << "start-up paint up to the first key wait";
         }, kExitYes);
         EXPECT_EQ(run.Run({1}), -1);
     });
@@ -153,7 +151,7 @@ TEST(KorvelMainMenu, OneDownKeySendsTheStatusLineAndTheTwoChangedLines)
             EXPECT_EQ(fake::Escaped(sent), fake::Escaped(expected));
             EXPECT_TRUE(Reversed(run, 7, 4, 27));
             EXPECT_FALSE(run.TermAt(6, 4).reverse);
-            Figure("one Down key in the main menu", sent.size());
+            EXPECT_EQ(sent.size(), 280u) << "one Down key in the main menu";
         }, kExitYes);
         EXPECT_EQ(run.Run({1}), -1);
     });
@@ -195,11 +193,11 @@ TEST(KorvelMainMenu, ExitAnsweredNoEscapeOrCtrlZKeepsTheMenuAndYesEndsWithMinusO
             .At([&] {
                 box(true);
                 box_wait = static_cast<size_t>(run.waits);
-                Figure("Enter on Exit, the box opens", run.BytesBetween(box_wait - 1, box_wait).size());
+                EXPECT_EQ(run.BytesBetween(box_wait - 1, box_wait).size(), 549u) << "Enter on Exit, the box opens";
             }, kEnter);
         EXPECT_EQ(run.Run({1}), -1);
         std::string last = run.fake.console.substr(run.wait_bytes.back());
-        Figure("Exit answered Yes, from the Enter to the end", last.size());
+        EXPECT_EQ(last.size(), 1098u) << "Exit answered Yes, from the Enter to the end";
         ASSERT_GE(last.size(), kClearAtExit.size());
         EXPECT_EQ(fake::Escaped(last.substr(last.size() - kClearAtExit.size())), fake::Escaped(kClearAtExit));
         EXPECT_EQ(run.TermRows(0, 23), Repeat(std::string(80, ' ').append("\n").c_str(), 24));

@@ -37,7 +37,7 @@ void UiTest::TearDown()
 void UiTest::Press(std::initializer_list<KeyCode> keys)
 {
     for (KeyCode k : keys) {
-        if (k < 0x100) {
+        if (k < kKeyExtended) {
             fake.Key(k);
             continue;
         }
@@ -47,7 +47,7 @@ void UiTest::Press(std::initializer_list<KeyCode> keys)
         case kKeyRight: fake.ExtKey(77); break;
         case kKeyLeft: fake.ExtKey(75); break;
         default:
-            ASSERT_EQ(k >> 8, 0x5B) << "no console key gives " << k;
+            ASSERT_EQ(k & 0xFF00, kKeyExtended) << "no console key gives " << k;
             fake.ExtKey(k & 0xFF);
         }
     }

@@ -37,8 +37,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Keys by KeyCode: bytes as typed, 0x5Bxx as an extended key with scan
-    // code xx (Up, Down, Right and Left by their own scan codes).
+    // Keys by KeyCode: bytes as typed, kKeyExtended + xx as an extended key
+    // with scan code xx (Up, Down, Right and Left by their own scan codes).
     void Press(std::initializer_list<KeyCode> keys);
     void Press(const std::string& typed) { fake.Keys(typed); }
 
