@@ -77,6 +77,12 @@ char* ReadLine(char* line, const LineRules& rules)
 
 }  // namespace
 
-char* RxString(char* line) { return ReadLine(line, {.echo_keys = true, .backspace_erases = true, .empty_counts_one = false}); }
+char* RxString(char* line)
+{
+    return ReadLine(line, {.echo_keys = true, .backspace_erases = true, .empty_counts_one = false});
+}
 
-char* RxPassword(char* line) { return ReadLine(line, {.echo_keys = false, .backspace_erases = false, .empty_counts_one = true}); }
+char* RxPassword(char* line)
+{
+    return ReadLine(line, {.echo_keys = false, .backspace_erases = false, .empty_counts_one = true});
+}

@@ -176,7 +176,8 @@ void TxClrscr(uint16_t attr)
     TxString("\x1B[m\x1B[2J\x1B[1;1H");
     if (Colormode != 0) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & kAttrBgMask) >> kAttrBgShift, attr & kAttrFgMask);
+        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & kAttrBgMask) >> kAttrBgShift,
+                      attr & kAttrFgMask);
         TxString(buf);
     }
 }

@@ -83,7 +83,8 @@ void WinTx(Window* win)
     TxRect(win->screen, win->left, win->top, win->right, win->bottom);
     if ((win->style & kStyleShadow) != 0 && Colormode != 0) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "\x1B[3%dm\x1B[4%dm", win->attr & kAttrFgMask, (win->attr & kAttrBgMask) >> kAttrBgShift);
+        std::snprintf(buf, sizeof buf, "\x1B[3%dm\x1B[4%dm", win->attr & kAttrFgMask,
+                      (win->attr & kAttrBgMask) >> kAttrBgShift);
         TxString(buf);
     }
 }
