@@ -61,9 +61,9 @@ void StatusLineFunction(void)
     if (StatusWin == nullptr)
         return;
     uint8_t attr = StatusWin->attr;
-    uint8_t plain = static_cast<uint8_t>(attr & 0xF7);
+    uint8_t plain = static_cast<uint8_t>(attr & ~kAttrBold);
     WinPairXY(StatusWin, 0, 0, plain, "  ? for Help  \xB3  ");
-    WinPairXY(StatusWin, 17, 0, static_cast<uint8_t>(attr | 0x08),
+    WinPairXY(StatusWin, 17, 0, static_cast<uint8_t>(attr | kAttrBold),
               Colormode != 0 ? "Color Mode" : "B & W Mode");
     WinPairXY(StatusWin, 28, 0, plain, "  \xB3  ");
     WinTx(StatusWin);

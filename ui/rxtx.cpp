@@ -4,21 +4,18 @@
 #include <cstddef>
 
 #include "korvel/platform.h"
+#include "korvel/uart.h"
 
 int16_t Comport = 0;
 int16_t BaudDelay = 0;
 
 namespace {
 
-constexpr int16_t kConsole = 4;
-constexpr uint16_t kRegData = 0;     // transmit holding / receive buffer / divisor low
-constexpr uint16_t kRegDivHigh = 1;  // divisor high while the latch is open
-constexpr uint16_t kRegLineCtl = 3;
-constexpr uint16_t kRegLineStatus = 5;
-constexpr uint8_t kDataReady = 0x01;
-constexpr uint8_t kTxEmpty = 0x20;
+// The divisor's high byte, at the interrupt enable register's offset while
+// the latch is open.
+constexpr uint16_t kUartDivisorHigh = kUartIer;
 
-constexpr std::array<int16_t, 4> kPortBase{0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr std::array<int16_t, kUartPorts> kPortBase{kCom1Base, kCom2Base, kCom3Base, kCom4Base};
 
 uint16_t Reg(uint16_t offset) { return static_cast<uint16_t>(Comport + offset); }
 
@@ -49,56 +46,56 @@ KeyCode ConsoleExtended(int scan)
     case 80: return kKeyDown;
     case 77: return kKeyRight;
     case 75: return kKeyLeft;
-    default: return static_cast<KeyCode>(0x5B00 + (scan & 0xFF));
+    default: return static_cast<KeyCode>(kKeyExtended + (scan & 0xFF));
     }
 }
 
 uint8_t WaitByte()
 {
-    while ((ReadReg(kRegLineStatus) & kDataReady) == 0) {
+    while ((ReadReg(kUartLsr) & kLsrDataReady) == 0) {
     }
-    return ReadReg(kRegData);
+    return ReadReg(kUartData);
 }
 
 }  // namespace
 
 void SetCOM(int16_t port, int16_t divisor)
 {
-    if (port == kConsole) {
-        Comport = kConsole;
+    if (port == kPortConsole) {
+        Comport = kPortConsole;
         return;
     }
     BaudDelay = DelayForDivisor(divisor);
     if (port < 0 || port >= static_cast<int16_t>(kPortBase.size())) {
-        Comport = kConsole;
+        Comport = kPortConsole;
         return;
     }
     Comport = kPortBase[static_cast<size_t>(port)];
 
-    uint8_t lcr = ReadReg(kRegLineCtl);
-    WriteReg(kRegLineCtl, static_cast<uint8_t>(lcr | 0x80));
-    WriteReg(kRegData, static_cast<uint8_t>(divisor & 0xFF));
-    WriteReg(kRegDivHigh, static_cast<uint8_t>((divisor >> 8) & 0xFF));
-    WriteReg(kRegLineCtl, lcr);
-    WriteReg(kRegLineCtl, 0x03);
+    uint8_t lcr = ReadReg(kUartLcr);
+    WriteReg(kUartLcr, static_cast<uint8_t>(lcr | kLcrDlab));
+    WriteReg(kUartData, static_cast<uint8_t>(divisor & 0xFF));
+    WriteReg(kUartDivisorHigh, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+    WriteReg(kUartLcr, lcr);
+    WriteReg(kUartLcr, kLcr8N1);
 }
 
 void TxChar(uint8_t b)
 {
-    if (Comport == kConsole) {
+    if (Comport == kPortConsole) {
         plat::Current().ConsoleByte(b);
         return;
     }
-    while ((ReadReg(kRegLineStatus) & kTxEmpty) == 0) {
+    while ((ReadReg(kUartLsr) & kLsrThrEmpty) == 0) {
     }
-    plat::Current().PortOut(Reg(kRegData), b);
+    plat::Current().PortOut(Reg(kUartData), b);
 }
 
 void TxString(const char* text)
 {
     // Every repaint passes through here; in console mode the platform is
     // looked up once per text rather than once per byte.
-    if (Comport == kConsole) {
+    if (Comport == kPortConsole) {
         plat::Platform& console = plat::Current();
         for (const char* p = text; *p != '\0'; ++p)
             console.ConsoleByte(static_cast<uint8_t>(*p));
@@ -110,7 +107,7 @@ void TxString(const char* text)
 
 KeyCode RxChar(void)
 {
-    if (Comport == kConsole) {
+    if (Comport == kPortConsole) {
         int k = plat::Current().Getch();
         if (k != 0)
             return static_cast<KeyCode>(k & 0xFF);
@@ -120,11 +117,11 @@ KeyCode RxChar(void)
     uint8_t high = 0;
     for (;;) {
         uint8_t low = WaitByte();
-        if (low != 27)
+        if (low != kKeyEscape)
             return static_cast<KeyCode>(high << 8 | low);
         plat::Current().Delay(static_cast<unsigned>(BaudDelay));
-        if ((ReadReg(kRegLineStatus) & kDataReady) == 0)
-            return static_cast<KeyCode>(high << 8 | 27);
+        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
+            return static_cast<KeyCode>(high << 8 | kKeyEscape);
         high = WaitByte();
     }
 }

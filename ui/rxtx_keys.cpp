@@ -1,10 +1,7 @@
-#include "keys.h"
 #include "korvel/rxtx.h"
 #include "korvel/userint.h"
 
 namespace {
-
-using namespace keys;
 
 void ToggleColour() { Colormode = Colormode == 0 ? 1 : 0; }
 
@@ -14,9 +11,9 @@ KeyCode RxByte(void)
 {
     for (;;) {
         KeyCode key = RxChar();
-        if (key == kCtrlB)
+        if (key == kKeyCtrlB)
             ToggleColour();
-        if (key != kCtrlB && key != kCtrlL && key != kCtrlR)
+        if (key != kKeyCtrlB && key != kKeyCtrlL && key != kKeyCtrlR)
             return key;
         TxScreen(GetActiveScreen(), 1);
     }
@@ -25,11 +22,11 @@ KeyCode RxByte(void)
 KeyCode RxMenuItem(void)
 {
     KeyCode key = RxChar();
-    if (key == kCtrlB) {
+    if (key == kKeyCtrlB) {
         ToggleColour();
         return kKeyRefresh;
     }
-    if (key == kCtrlL || key == kCtrlR)
+    if (key == kKeyCtrlL || key == kKeyCtrlR)
         return kKeyRefresh;
     return key;
 }

@@ -1,12 +1,9 @@
-#include "keys.h"
 #include "korvel/rxtx.h"
 
 namespace {
 
-using namespace keys;
-
-bool IsCancel(KeyCode k) { return k == kEscape || k == kCtrlZ; }
-bool IsEnter(KeyCode k) { return k == kEnter || k == kLineFeed; }
+bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ; }
+bool IsEnter(KeyCode k) { return k == kKeyEnter || k == kKeyLineFeed; }
 bool IsExtended(KeyCode k) { return k > 0xFF; }
 
 // The line buffer: byte 0 the capacity N (signed), byte 1 the count, then
@@ -30,7 +27,6 @@ public:
         line_[1] = static_cast<char>(count);
         return line_ + 2;
     }
-    char* Finish() { return Finish(count_); }
     char* Cancel()
     {
         count_ = 0;
@@ -44,11 +40,16 @@ private:
     int count_ = 0;
 };
 
-}  // namespace
+// How one line-input function differs from the other.
+struct LineRules {
+    bool echo_keys;         // echo what was typed, else a '*' for each character
+    bool backspace_erases;  // Backspace and Delete take back a character, else they are text
+    bool empty_counts_one;  // an empty line is given a count of 1, to tell it from a cancel
+};
 
 // Extended keys after the first are ignored: their low byte (the letter of a
 // cursor sequence) is not what the user typed.
-char* RxString(char* line)
+char* ReadLine(char* line, const LineRules& rules)
 {
     LineBuffer buf(line);
     KeyCode key = RxChar();
@@ -56,17 +57,17 @@ char* RxString(char* line)
         return buf.Cancel();
     for (;;) {
         if (IsEnter(key))
-            return buf.Finish();
-        if (key == kBackspace || key == kDelete) {
+            return buf.Finish(rules.empty_counts_one && buf.Empty() ? 1 : buf.Count());
+        if (rules.backspace_erases && (key == kKeyBackspace || key == kKeyDelete)) {
             if (!buf.Empty()) {
                 buf.Pop();
-                TxChar(8);
-                TxChar(32);
-                TxChar(8);
+                TxChar(kKeyBackspace);
+                TxChar(' ');
+                TxChar(kKeyBackspace);
             }
         } else if (!IsExtended(key) && !buf.Full()) {
             buf.Push(key);
-            TxChar(static_cast<uint8_t>(key));
+            TxChar(rules.echo_keys ? static_cast<uint8_t>(key) : '*');
         }
         key = RxChar();
         if (IsCancel(key))
@@ -74,22 +75,14 @@ char* RxString(char* line)
     }
 }
 
+}  // namespace
+
+char* RxString(char* line)
+{
+    return ReadLine(line, {.echo_keys = true, .backspace_erases = true, .empty_counts_one = false});
+}
+
 char* RxPassword(char* line)
 {
-    LineBuffer buf(line);
-    KeyCode key = RxChar();
-    if (IsCancel(key) || IsExtended(key))
-        return buf.Cancel();
-    for (;;) {
-        if (IsEnter(key))
-            // A count of 1 with empty text tells an empty password from a cancel.
-            return buf.Finish(buf.Empty() ? 1 : buf.Count());
-        if (!IsExtended(key) && !buf.Full()) {
-            buf.Push(key);
-            TxChar('*');
-        }
-        key = RxChar();
-        if (IsCancel(key))
-            return buf.Cancel();
-    }
+    return ReadLine(line, {.echo_keys = false, .backspace_erases = false, .empty_counts_one = true});
 }

@@ -5,9 +5,9 @@
 
 namespace {
 
-using namespace keys;
+using keys::AsciiUpper;
 
-constexpr uint8_t kBoxStyle = 5;  // single line with shadow
+constexpr uint8_t kBoxStyle = 1 | kStyleShadow;  // single line
 constexpr uint8_t kMessageAttr = 0x1B;
 constexpr uint8_t kChoiceAttr = 0x6F;
 constexpr uint8_t kButtonOn = 0xE0;
@@ -51,11 +51,11 @@ int16_t RunChoice(const ChoiceBox& box, int16_t deflt, int16_t x, int16_t y, con
         WinTxLine(win, kButtonRow - 1);
         GoToXY(1, 24);
         KeyCode key = RxByte();
-        if (key == kEnter) {
+        if (key == kKeyEnter) {
             WinClose(win);
             return choice;
         }
-        if (key == kCtrlZ || key == kEscape) {
+        if (key == kKeyCtrlZ || key == kKeyEscape) {
             WinClose(win);
             return -1;
         }

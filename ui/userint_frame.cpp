@@ -58,8 +58,8 @@ void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_
     std::memmove(win->title, title, len);
     win->title[len] = '\0';
 
-    const Border& b = kBorders[style & 3];
-    const bool shadow = (style & 0x04) != 0;
+    const Border& b = kBorders[style & kStyleBorderMask];
+    const bool shadow = (style & kStyleShadow) != 0;
     const int L = win->left, T = win->top, R = win->right, B = win->bottom;
     const int FR = shadow ? R - 1 : R;
     const int FB = shadow ? B - 1 : B;

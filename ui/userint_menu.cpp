@@ -6,30 +6,12 @@
 
 namespace {
 
-using namespace keys;
-
-constexpr int16_t kTitleLine = -2;
-constexpr int16_t kUnselectable = -1;
+using keys::AsciiUpper;
 
 constexpr KeyCode kPlus = '+';
 constexpr KeyCode kMinus = '-';
 constexpr KeyCode kHelp = '?';
-constexpr KeyCode kFirstKeys[] = {0x5B32, 0x5B33, 0x5B48};
-constexpr KeyCode kLastKeys[] = {0x5B35, 0x5B36, 0x5B4B};
 constexpr uint8_t kMaxBox = 7;
-
-constexpr uint8_t kReverse = 0x80;
-constexpr uint8_t kBold = 0x08;
-constexpr uint8_t kShadow = 0x04;
-
-template <size_t N>
-bool OneOf(KeyCode key, const KeyCode (&set)[N])
-{
-    for (KeyCode k : set)
-        if (k == key)
-            return true;
-    return false;
-}
 
 // Lines beyond the menu count as ordinary choices, so a menu that breaks the
 // layout rules cannot steer the rules below out of its items.
@@ -40,10 +22,10 @@ int16_t Kind(const Menu* menu, int i)
 
 int16_t FirstSelectable(const Menu* menu)
 {
-    int16_t s0 = 0;
-    if (Kind(menu, 0) == kTitleLine)
-        s0 = Kind(menu, 1) == kTitleLine ? 2 : 1;
-    return std::min(s0, static_cast<int16_t>(menu->count - 1));
+    int16_t first = 0;
+    if (Kind(menu, 0) == kItemTitle)
+        first = Kind(menu, 1) == kItemTitle ? 2 : 1;
+    return std::min(first, static_cast<int16_t>(menu->count - 1));
 }
 
 // The hot letter of a line, or -1 for a line without one. An index past the
@@ -60,23 +42,22 @@ int16_t UpFrom(const Menu* menu, int16_t h)
     const int16_t last = static_cast<int16_t>(menu->count - 1);
     switch (h) {
     case 0: return last;
-    case 1: return Kind(menu, 0) == kTitleLine ? last : 0;
+    case 1: return Kind(menu, 0) == kItemTitle ? last : 0;
     case 2:
-        if (Kind(menu, 1) == kTitleLine)
+        if (Kind(menu, 1) == kItemTitle)
             return last;
-        return Kind(menu, 1) == kUnselectable ? 0 : 1;
-    default: return static_cast<int16_t>(Kind(menu, h - 1) == kUnselectable ? h - 2 : h - 1);
+        return Kind(menu, 1) == kItemUnselectable ? 0 : 1;
+    default: return static_cast<int16_t>(Kind(menu, h - 1) == kItemUnselectable ? h - 2 : h - 1);
     }
 }
 
-int16_t DownFrom(const Menu* menu, int16_t h, int16_t s0)
+int16_t DownFrom(const Menu* menu, int16_t h, int16_t first_selectable)
 {
     if (h >= menu->count - 1)
-        return s0;
-    int16_t n = static_cast<int16_t>(Kind(menu, h + 1) == kUnselectable ? h + 2 : h + 1);
-    return n < menu->count ? n : s0;
+        return first_selectable;
+    int16_t n = static_cast<int16_t>(Kind(menu, h + 1) == kItemUnselectable ? h + 2 : h + 1);
+    return n < menu->count ? n : first_selectable;
 }
-
 
 // The earliest line whose hot letter matches the key in either case, or -1.
 // Hot letters of 128 and above never match.
@@ -102,103 +83,122 @@ void CallHelp(const Menu* menu)
 
 void Clear(Window* win, const Menu* menu) { WinClear(win, menu->title, ' ', menu->attr, menu->style); }
 
+// What a redraw sends: the highlighted line, the line left then the line
+// highlighted, the menu's window, or the whole screen.
+enum class Send { kLine, kMove, kWindow, kScreen };
+
+// Redraws the lines into the window with `choice` highlighted (-1: none),
+// then sends.
+void Redraw(Window* win, Menu* menu, int16_t choice, Send send, int16_t left = -1)
+{
+    MenuUpdate(win, menu, choice);
+    switch (send) {
+    case Send::kLine: WinTxLine(win, choice); break;
+    case Send::kMove:
+        WinTxLine(win, left);
+        WinTxLine(win, choice);
+        break;
+    case Send::kWindow: WinTx(win); break;
+    case Send::kScreen: TxScreen(GetActiveScreen(), 1); break;
+    }
+}
+
 int16_t DisplayOnly(Window* win, Menu* menu)
 {
     KeyCode last = 0;
     for (;;) {
         Clear(win, menu);
-        if (last != kKeyRefresh) {
-            MenuUpdate(win, menu, -1);
-            WinTx(win);
-        }
+        if (last != kKeyRefresh)
+            Redraw(win, menu, -1, Send::kWindow);
         ParkCursor();
-        KeyCode key = RxMenuItem();
+        const KeyCode key = RxMenuItem();
         last = key;
-        if (key == kKeyRefresh) {
-            MenuUpdate(win, menu, -1);
-            TxScreen(GetActiveScreen(), 1);
-        } else if (key == kPlus || key == kKeyRight) {
+        switch (key) {
+        case kKeyRefresh: Redraw(win, menu, -1, Send::kScreen); break;
+        case kPlus:
+        case kKeyRight:
             if (BoxNumber < kMaxBox)
                 ++BoxNumber;
-        } else if (key == kMinus || key == kKeyLeft) {
+            break;
+        case kMinus:
+        case kKeyLeft:
             if (BoxNumber > 0)
                 --BoxNumber;
-        } else if (key == kHelp) {
-            CallHelp(menu);
-        } else {
-            WinClose(win);
-            return kEscape;
+            break;
+        case kHelp: CallHelp(menu); break;
+        default: WinClose(win); return kKeyEscape;
         }
     }
 }
 
-int16_t Interactive(Window* win, Menu* menu, int16_t s0)
+int16_t Interactive(Window* win, Menu* menu, int16_t first_selectable)
 {
     Clear(win, menu);
-    MenuUpdate(win, menu, s0);
-    gUserChoice = s0;
-    WinTx(win);
-    int16_t h = s0;
+    Redraw(win, menu, first_selectable, Send::kWindow);
+    gUserChoice = first_selectable;  // whatever the display function did to it
+    int16_t h = first_selectable;
+    const auto last_line = static_cast<int16_t>(menu->count - 1);
 
     auto move = [&](int16_t n) {
-        MenuUpdate(win, menu, n);
-        WinTxLine(win, h);
-        WinTxLine(win, n);
+        Redraw(win, menu, n, Send::kMove, h);
         h = n;
     };
 
     for (;;) {
         ParkCursor();
-        KeyCode key = RxMenuItem();
-        if (key == kEnter) {
+        const KeyCode key = RxMenuItem();
+        switch (key) {
+        case kKeyEnter: {
             MenuFunc action = menu->items[h].action;
             if (action == nullptr) {
                 WinClose(win);
                 return h;
             }
-            int16_t r = action();
+            const int16_t r = action();
             if (r == -2) {
-                MenuUpdate(win, menu, h);
-                WinTx(win);
+                Redraw(win, menu, h, Send::kWindow);
             } else if (r == 0) {
-                MenuUpdate(win, menu, h);
-                WinTxLine(win, h);
+                Redraw(win, menu, h, Send::kLine);
             } else {
                 WinClose(win);
                 return r;
             }
-        } else if (key == kCtrlZ || key == kEscape) {
+            break;
+        }
+        case kKeyCtrlZ:
+        case kKeyEscape:
             if (menu != &mainmenu) {
                 WinClose(win);
                 return static_cast<int16_t>(key);
             }
-        } else if (key == kPlus || key == kKeyRight) {
+            break;
+        case kPlus:
+        case kKeyRight:
             if (BoxNumber < kMaxBox) {
                 ++BoxNumber;
-                MenuUpdate(win, menu, h);
-                WinTx(win);
+                Redraw(win, menu, h, Send::kWindow);
             }
-        } else if (key == kMinus || key == kKeyLeft) {
+            break;
+        case kMinus:
+        case kKeyLeft:
             if (BoxNumber > 0) {
                 --BoxNumber;
-                MenuUpdate(win, menu, h);
-                WinTx(win);
+                Redraw(win, menu, h, Send::kWindow);
             }
-        } else if (key == kHelp) {
-            CallHelp(menu);
-        } else if (key == kKeyUp) {
-            move(UpFrom(menu, h));
-        } else if (key == kKeyDown) {
-            move(DownFrom(menu, h, s0));
-        } else if (OneOf(key, kFirstKeys)) {
-            move(0);
-        } else if (OneOf(key, kLastKeys)) {
-            move(static_cast<int16_t>(menu->count - 1));
-        } else if (key == kKeyRefresh) {
-            MenuUpdate(win, menu, h);
-            TxScreen(GetActiveScreen(), 1);
-        } else if (int16_t n = HotLine(menu, key); n >= 0) {
-            move(n);
+            break;
+        case kHelp: CallHelp(menu); break;
+        case kKeyUp: move(UpFrom(menu, h)); break;
+        case kKeyDown: move(DownFrom(menu, h, first_selectable)); break;
+        case kKeySeqInsert:
+        case kKeySeqDelete:
+        case kKeySeqHome: move(0); break;
+        case kKeySeqPageUp:
+        case kKeySeqPageDown:
+        case kKeySeqEnd: move(last_line); break;
+        case kKeyRefresh: Redraw(win, menu, h, Send::kScreen); break;
+        default:
+            if (int16_t n = HotLine(menu, key); n >= 0)
+                move(n);
         }
     }
 }
@@ -213,12 +213,12 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice)
         const MenuItem& item = menu->items[i];
         uint8_t a = menu->attr;
         if (i == choice)
-            a ^= kReverse;
+            a ^= kAttrReverse;
         const auto row = static_cast<int16_t>(i + 1);
         WinPairXY(win, 1, row, a, item.text);
         if (HotLetter(item) >= 0) {
             const char letter[2] = {item.text[item.hotkey], '\0'};
-            WinPairXY(win, static_cast<int16_t>(item.hotkey + 1), row, static_cast<uint8_t>(a ^ kBold), letter);
+            WinPairXY(win, static_cast<int16_t>(item.hotkey + 1), row, static_cast<uint8_t>(a ^ kAttrBold), letter);
         }
     }
     if (choice != -1)
@@ -233,7 +233,7 @@ int16_t MenuOpen(Menu* menu)
 {
     if (menu == nullptr || menu->count < 1 || menu->items == nullptr)
         return -1;
-    const int16_t s0 = FirstSelectable(menu);
+    const int16_t first_selectable = FirstSelectable(menu);
     Screen* screen = GetActiveScreen();
     if (screen == nullptr)
         return -1;
@@ -243,7 +243,7 @@ int16_t MenuOpen(Menu* menu)
         longest = std::max(longest, std::strlen(menu->items[i].text));
     auto w = static_cast<int16_t>(std::max<size_t>(longest + 1, 2));
     auto h = static_cast<int16_t>(menu->count + 1);
-    if ((menu->style & kShadow) != 0) {
+    if ((menu->style & kStyleShadow) != 0) {
         ++w;
         ++h;
     }
@@ -252,7 +252,7 @@ int16_t MenuOpen(Menu* menu)
     if (win == nullptr)
         return -1;
 
-    if (menu->items[0].hotkey == kUnselectable)
+    if (menu->items[0].hotkey == kItemUnselectable)
         return DisplayOnly(win, menu);
-    return Interactive(win, menu, s0);
+    return Interactive(win, menu, first_selectable);
 }

@@ -9,7 +9,7 @@ int16_t CursorY = 0;
 
 namespace {
 
-// Appends a non-negative or negative decimal number; no locale, no printf.
+// Appends a decimal number, minus sign included.
 char* AppendNum(char* p, int v)
 {
     if (v < 0) {
@@ -51,16 +51,16 @@ char* AppendPair(char* p, Cell cell)
 {
     uint8_t attr = static_cast<uint8_t>(cell >> 8);
     p = AppendStr(p, "\x1B[m");
-    if (attr & 0x80) {
+    if (attr & kAttrReverse) {
         p = AppendStr(p, "\x1B[7m");
     } else if (Colormode != 0) {
         p = AppendStr(p, "\x1B[3");
-        *p++ = static_cast<char>('0' + (attr & 7));
+        *p++ = static_cast<char>('0' + (attr & kAttrFgMask));
         p = AppendStr(p, "m\x1B[4");
-        *p++ = static_cast<char>('0' + ((attr & 0x70) >> 4));
+        *p++ = static_cast<char>('0' + ((attr & kAttrBgMask) >> kAttrBgShift));
         *p++ = 'm';
     }
-    if (attr & 0x08)
+    if (attr & kAttrBold)
         p = AppendStr(p, "\x1B[1m");
     *p++ = static_cast<char>(cell & 0xFF);
     *p = '\0';
@@ -176,7 +176,8 @@ void TxClrscr(uint16_t attr)
     TxString("\x1B[m\x1B[2J\x1B[1;1H");
     if (Colormode != 0) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & 0x70) >> 4, attr & 7);
+        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & kAttrBgMask) >> kAttrBgShift,
+                      attr & kAttrFgMask);
         TxString(buf);
     }
 }

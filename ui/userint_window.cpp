@@ -81,9 +81,10 @@ void WinTx(Window* win)
     if (win == nullptr)
         return;
     TxRect(win->screen, win->left, win->top, win->right, win->bottom);
-    if ((win->style & 0x04) != 0 && Colormode != 0) {
+    if ((win->style & kStyleShadow) != 0 && Colormode != 0) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "\x1B[3%dm\x1B[4%dm", win->attr & 7, (win->attr & 0x70) >> 4);
+        std::snprintf(buf, sizeof buf, "\x1B[3%dm\x1B[4%dm", win->attr & kAttrFgMask,
+                      (win->attr & kAttrBgMask) >> kAttrBgShift);
         TxString(buf);
     }
 }

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "korvel.h"
 #include "korvel_run.h"
+#include "test_heap.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const std::string kPortDialogue =
     "   3. Quit"
     "\r\nSelection? ";
 
-// The header as step 8 of the set-up sends it: frame in 0x47, tagline in 0x46.
+// The header as the set-up sends it: frame in 0x47, tagline in 0x46.
 const std::string kHeaderBytes =
     "\x1B[1;1H" "\x1B[m\x1B[37m\x1B[44m" "\xDA" + std::string(78, '\xC4') + "\xBF" +
     "\x1B[2;1H" "\xB3" "\x1B[m\x1B[36m\x1B[44m"
@@ -142,22 +143,8 @@ TEST(StartUpDialogue, TwoThenOneOrTwoRunsTheSameSessionOnComOneOrComTwo)
     }
 }
 
-// The heap refuses its n-th request from now on, once.
-int g_refuse_countdown = 0;
-void* RefusingAlloc(size_t size)
-{
-    if (--g_refuse_countdown == 0)
-        return nullptr;
-    return std::malloc(size);
-}
-
-int LiveBlocks()
-{
-    int n = 0;
-    for (void* p : malloctable)
-        n += p != nullptr;
-    return n;
-}
+using support::LiveBlocks;
+using support::TestHeap;
 
 struct SetUpFailure {
     const char* step;
@@ -180,10 +167,9 @@ TEST(DesktopSetUp, EachFailureEndsWithMinusOneAndLeavesWhatWasDone)
             fake::FakePlatform fake;
             fake.answers = {1};
             fake.Key(13);  // for the failure message's wait
-            g_refuse_countdown = c.refused_request;
-            HeapHooks old = mSetHeapHooks({RefusingAlloc, std::free});
+            TestHeap::Install();
+            TestHeap::RefuseRequest(c.refused_request);
             EXPECT_EQ(KorvelMain(), -1);
-            mSetHeapHooks(old);
             EXPECT_EQ(fake.local, kModeDialogue + c.message);
             EXPECT_EQ(fake.getch_calls, 1);
             EXPECT_TRUE(fake.console == c.console) << fake::Escaped(fake.console);
@@ -191,6 +177,8 @@ TEST(DesktopSetUp, EachFailureEndsWithMinusOneAndLeavesWhatWasDone)
             EXPECT_EQ(StatusWin, nullptr);
             EXPECT_EQ(GetActiveScreen(), nullptr) << "the desktop was never painted";
             mFreeAll();
+            EXPECT_TRUE(TestHeap::stray.empty());
+            TestHeap::Uninstall();
         });
     }
 }

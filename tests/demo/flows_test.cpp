@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "korvel.h"
+#include "bytes.h"
 #include "korvel_run.h"
+#include "test_heap.h"
 
 namespace {
 
@@ -22,18 +23,12 @@ std::string Rows(std::initializer_list<const char*> rows)
     return s;
 }
 
-std::string Repeat(const char* s, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+using support::kPark;
+using support::Repeat;
 
 const Keys kExitYes = Text("x") + kEnter + kEnter;
 const std::string kClearAtStart = "\x1B[m\x1B[2J\x1B[1;1H" "\x1B[1m\x1B[47m\x1B[34m\x1B[2J";
 const std::string kClearAtExit = "\x1B[m\x1B[2J\x1B[1;1H" "\x1B[1m\x1B[40m\x1B[37m\x1B[2J";
-const std::string kPark = "\x1B[24;1H";
 const std::string kStatusColour =
     "  ? for Help  │  Color Mode   │                                                 \n";
 const std::string kStatusBlackAndWhite =
@@ -97,8 +92,6 @@ bool Reversed(const KorvelRun& run, int row, int left, int right)
     return true;
 }
 
-void Figure(const char* what, size_t bytes) { std::printf("figure: %s: %zu bytes\n", what, bytes); }
-
 TEST(KorvelStartUp, PaintsTheHeaderThenClearsThenShowsDesktopMainMenuAndStatusLine)
 {
     InFreshProcess([] {
@@ -131,7 +124,7 @@ TEST(KorvelStartUp, PaintsTheHeaderThenClearsThenShowsDesktopMainMenuAndStatusLi
             EXPECT_EQ(run.TermAt(23, 0), (Look{U' ', 6, 4, false, false}));
             EXPECT_EQ(run.term.CursorRow(), 23);
             EXPECT_EQ(run.term.CursorCol(), 0);
-            Figure("start-up paint up to the first key wait", sent.size());
+            EXPECT_EQ(sent.size(), 3529u) << "start-up paint up to the first key wait";
         }, kExitYes);
         EXPECT_EQ(run.Run({1}), -1);
     });
@@ -158,7 +151,7 @@ TEST(KorvelMainMenu, OneDownKeySendsTheStatusLineAndTheTwoChangedLines)
             EXPECT_EQ(fake::Escaped(sent), fake::Escaped(expected));
             EXPECT_TRUE(Reversed(run, 7, 4, 27));
             EXPECT_FALSE(run.TermAt(6, 4).reverse);
-            Figure("one Down key in the main menu", sent.size());
+            EXPECT_EQ(sent.size(), 280u) << "one Down key in the main menu";
         }, kExitYes);
         EXPECT_EQ(run.Run({1}), -1);
     });
@@ -200,11 +193,11 @@ TEST(KorvelMainMenu, ExitAnsweredNoEscapeOrCtrlZKeepsTheMenuAndYesEndsWithMinusO
             .At([&] {
                 box(true);
                 box_wait = static_cast<size_t>(run.waits);
-                Figure("Enter on Exit, the box opens", run.BytesBetween(box_wait - 1, box_wait).size());
+                EXPECT_EQ(run.BytesBetween(box_wait - 1, box_wait).size(), 549u) << "Enter on Exit, the box opens";
             }, kEnter);
         EXPECT_EQ(run.Run({1}), -1);
         std::string last = run.fake.console.substr(run.wait_bytes.back());
-        Figure("Exit answered Yes, from the Enter to the end", last.size());
+        EXPECT_EQ(last.size(), 1098u) << "Exit answered Yes, from the Enter to the end";
         ASSERT_GE(last.size(), kClearAtExit.size());
         EXPECT_EQ(fake::Escaped(last.substr(last.size() - kClearAtExit.size())), fake::Escaped(kClearAtExit));
         EXPECT_EQ(run.TermRows(0, 23), Repeat(std::string(80, ' ').append("\n").c_str(), 24));
@@ -426,27 +419,20 @@ TEST(KorvelSubMenu, PickListIsRememberedAndShownByBothValueMenus)
 }
 
 // The pick list's window cannot be opened: the menu loop's -1 is stored.
-int g_refuse_countdown = 0;
-void* RefusingAlloc(size_t size)
-{
-    if (g_refuse_countdown > 0 && --g_refuse_countdown == 0)
-        return nullptr;
-    return std::malloc(size);
-}
-
 TEST(KorvelSubMenu, PickListThatCannotOpenLeavesMinusOne)
 {
     InFreshProcess([] {
         KorvelRun run;
-        HeapHooks old{};
         run.Press(Text("s") + kEnter + Text("p"))
             .At([&] {
-                g_refuse_countdown = 1;
-                old = mSetHeapHooks({RefusingAlloc, std::free});
+                support::TestHeap::Install();
+                support::TestHeap::RefuseRequest(1);
             }, kEnter)
             .At([&] {
                 EXPECT_EQ(run.fake.local.substr(run.fake.local.rfind("\r\n")), "\r\nMalloc Failed ... WinOpen(open win)\n");
-                mSetHeapHooks(old);
+                EXPECT_EQ(support::TestHeap::Live(), 0u);
+                EXPECT_TRUE(support::TestHeap::stray.empty());
+                support::TestHeap::Uninstall();
             }, Text(" "))
             .At([&] { EXPECT_EQ(run.TermRows(6, 16, 5, 38), SubMenuRows("ON", "ON", "-1")); },
                 kEscape + kExitYes);

@@ -26,11 +26,11 @@ inline const Keys kUp{0, 72};
 inline const Keys kDown{0, 80};
 inline const Keys kRight{0, 77};
 inline const Keys kLeft{0, 75};
-inline const Keys kEnter{13};
-inline const Keys kEscape{27};
-inline const Keys kCtrlZ{26};
-inline const Keys kCtrlB{2};
-inline const Keys kCtrlL{12};
+inline const Keys kEnter{kKeyEnter};
+inline const Keys kEscape{kKeyEscape};
+inline const Keys kCtrlZ{kKeyCtrlZ};
+inline const Keys kCtrlB{kKeyCtrlB};
+inline const Keys kCtrlL{kKeyCtrlL};
 
 // Places where the terminal rightly shows something else than the buffer.
 enum class Lag {

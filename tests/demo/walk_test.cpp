@@ -79,7 +79,7 @@ TEST(KorvelRandomWalk, ThreeThousandKeysNeitherCrashNorDesynchroniseTerminalAndB
                 // Out of keys: leave every box and menu, then confirm Exit.
                 closing = true;
                 for (int i = 0; i < 6; ++i)
-                    run.fake.Key(27);
+                    run.fake.Key(kKeyEscape);
                 for (int k : Text("x\r\r"))
                     run.fake.Key(k);
             }
@@ -92,13 +92,20 @@ TEST(KorvelRandomWalk, ThreeThousandKeysNeitherCrashNorDesynchroniseTerminalAndB
                 break;
         }
         EXPECT_EQ(run.mismatched_waits, 0) << run.first_mismatch;
-        std::printf("walk: %d keys, %d waits, %d runs; reached sub-menu %d, pick list %d, display-only %d, "
-                    "sub-menu help %d, keyboard help %d, black and white %d, status off %d; lags: "
-                    "display-only after refresh %d, sub-menu colour value %d\n",
-                    sent, run.waits, runs, reached.sub_menu, reached.pick_list, reached.display_only,
-                    reached.sub_menu_help, reached.keyboard_help, reached.black_and_white, reached.status_off,
-                    run.lag_seen[static_cast<int>(Lag::kDisplayOnlyAfterRefresh)],
-                    run.lag_seen[static_cast<int>(Lag::kSubMenuColourValue)]);
+        // The fixed seed makes the whole walk repeatable, to the count.
+        char summary[512];
+        std::snprintf(summary, sizeof summary,
+                      "%d keys, %d waits, %d runs; reached sub-menu %d, pick list %d, display-only %d, "
+                      "sub-menu help %d, keyboard help %d, black and white %d, status off %d; lags: "
+                      "display-only after refresh %d, sub-menu colour value %d",
+                      sent, run.waits, runs, reached.sub_menu, reached.pick_list, reached.display_only,
+                      reached.sub_menu_help, reached.keyboard_help, reached.black_and_white, reached.status_off,
+                      run.lag_seen[static_cast<int>(Lag::kDisplayOnlyAfterRefresh)],
+                      run.lag_seen[static_cast<int>(Lag::kSubMenuColourValue)]);
+        EXPECT_STREQ(summary,
+                     "3000 keys, 3009 waits, 17 runs; reached sub-menu 563, pick list 17, display-only 47, "
+                     "sub-menu help 23, keyboard help 85, black and white 1287, status off 749; lags: "
+                     "display-only after refresh 4, sub-menu colour value 1");
         // The walk goes deep enough to matter: every window, both modes, the
         // status line off, and both places where the terminal lags.
         EXPECT_GT(reached.sub_menu, 0);

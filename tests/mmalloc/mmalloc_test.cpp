@@ -52,7 +52,7 @@ TEST_F(MallocTest, FreedSlotInAFullTableIsTakenByTheNextBlock)
     void* fresh = mmalloc(64);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(malloctable[3], fresh);
-    EXPECT_EQ(LiveSlots(), 16);
+    EXPECT_EQ(LiveBlocks(), 16);
     EXPECT_TRUE(plat.lines.empty());
 }
 
@@ -80,7 +80,7 @@ TEST_F(MallocTest, ExhaustedHeapGivesNullWithoutAMessage)
     EXPECT_EQ(mmalloc(16), nullptr);
     EXPECT_TRUE(plat.lines.empty());
     EXPECT_EQ(plat.getch_calls, 0);
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 TEST_F(MallocTest, UnrecordedBlockIsReleasedWithAMessage)
@@ -138,7 +138,7 @@ TEST_F(MallocTest, InitForgetsRecordedBlocksWithoutReleasingThem)
 {
     void* a = mmalloc(8);
     mMallocInit();
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
     EXPECT_EQ(menusrunning, 1);
     EXPECT_TRUE(TestHeap::IsLive(a));
     mFreeAll();

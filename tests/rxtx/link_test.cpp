@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         SerialKeys{"ESC O A", {{ESC, 0}, {'O', 0}, {'A', 0}}, {0x4F41}},
         SerialKeys{"ESC ESC y", {{ESC, 0}, {ESC, 0}, {'y', 0}}, {0x1B79}},
         SerialKeys{"ESC x ESC, then nothing", {{ESC, 0}, {'x', 0}, {ESC, 0}}, {0x781B}},
-        SerialKeys{"ESC x ESC x2 y", {{ESC, 0}, {'x', 0}, {ESC, 0}, {'O', 0}, {'B', 0}}, {0x4F42}},
+        SerialKeys{"ESC x ESC O B", {{ESC, 0}, {'x', 0}, {ESC, 0}, {'O', 0}, {'B', 0}}, {0x4F42}},
         SerialKeys{"ESC [ 1 1 ~", {{ESC, 0}, {'[', 0}, {'1', 0}, {'1', 0}, {'~', 0}}, {0x5B31, '1', '~'}},
         SerialKeys{"ESC x, then y ten seconds later", {{ESC, 0}, {'x', 1000}, {'y', 10'000'000}}, {0x7879}},
-        SerialKeys{"ESC x, then ESC alone later", {{ESC, 0}, {'[', 0}, {ESC, 500'000}}, {0x5B1B}}));
+        SerialKeys{"ESC [, then ESC alone later", {{ESC, 0}, {'[', 0}, {ESC, 500'000}}, {0x5B1B}}));
 
 TEST_F(SerialKeyTest, EscapeAloneIsDeliveredAfterOneBaudDelayWait)
 {

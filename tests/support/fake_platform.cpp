@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "korvel/uart.h"
+
 namespace fake {
 
 namespace {
@@ -87,7 +89,7 @@ uint8_t FakePlatform::PortIn(uint16_t port)
     uint16_t off = static_cast<uint16_t>(port - base);
     uint8_t v = 0xFF;
     switch (off) {
-    case 0:
+    case kUartData:
         if (!rx_.empty() && rx_.front().at_us <= now_us) {
             v = rx_.front().byte;
             rx_.pop_front();
@@ -95,10 +97,10 @@ uint8_t FakePlatform::PortIn(uint16_t port)
             v = 0;
         }
         break;
-    case 3:
+    case kUartLcr:
         v = line_control;
         break;
-    case 5: {
+    case kUartLsr: {
         bool ready = !rx_.empty() && rx_.front().at_us <= now_us;
         if (!ready) {
             if (++empty_polls_ >= kIdlePolls) {
@@ -113,7 +115,7 @@ uint8_t FakePlatform::PortIn(uint16_t port)
         bool thre = busy_left_ == 0;
         if (!thre)
             --busy_left_;
-        v = static_cast<uint8_t>((ready ? 0x01 : 0x00) | (thre ? 0x60 : 0x00));
+        v = static_cast<uint8_t>((ready ? kLsrDataReady : 0) | (thre ? kLsrThrEmpty | kLsrTxIdle : 0));
         break;
     }
     default:
@@ -127,9 +129,9 @@ void FakePlatform::PortOut(uint16_t port, uint8_t value)
 {
     uint16_t off = static_cast<uint16_t>(port - base);
     log.push_back({off, value, true, now_us});
-    bool dlab = (line_control & 0x80) != 0;
+    bool dlab = (line_control & kLcrDlab) != 0;
     switch (off) {
-    case 0:
+    case kUartData:
         if (dlab) {
             divisor_low = value;
         } else {
@@ -138,11 +140,11 @@ void FakePlatform::PortOut(uint16_t port, uint8_t value)
             empty_polls_ = 0;  // a sender is not waiting for input
         }
         break;
-    case 1:
+    case kUartIer:
         if (dlab)
             divisor_high = value;
         break;
-    case 3:
+    case kUartLcr:
         line_control = value;
         break;
     default:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvel/platform.h"
+#include "korvel/uart.h"
 
 namespace fake {
 
@@ -55,7 +56,7 @@ public:
     std::vector<std::string> lines;
 
     // UART at `base`. Received bytes arrive at absolute simulated times.
-    uint16_t base = 0x3F8;
+    uint16_t base = kCom1Base;
     void Receive(uint8_t b, uint64_t at_us);
     void ReceiveNow(std::string_view bytes);  // all already waiting
     std::vector<PortAccess> log;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library_state.h"
+
 int WatchingPlatform::Getch()
 {
     if (!in_extended_) {
@@ -18,14 +20,8 @@ int WatchingPlatform::Getch()
 
 void UiTest::SetUp()
 {
-    SetCOM(4, 12);
-    mMallocInit();
+    support::ResetLibrary();
     Colormode = 1;
-    BoxNumber = 0;
-    gUserChoice = 0;
-    StatusWin = nullptr;
-    CursorX = 0;
-    CursorY = 0;
     g_status_calls = 0;
     screen = CreateScreen(kBackground);
     SetActiveScreen(screen);
@@ -41,7 +37,7 @@ void UiTest::TearDown()
 void UiTest::Press(std::initializer_list<KeyCode> keys)
 {
     for (KeyCode k : keys) {
-        if (k < 0x100) {
+        if (k < kKeyExtended) {
             fake.Key(k);
             continue;
         }
@@ -51,7 +47,7 @@ void UiTest::Press(std::initializer_list<KeyCode> keys)
         case kKeyRight: fake.ExtKey(77); break;
         case kKeyLeft: fake.ExtKey(75); break;
         default:
-            ASSERT_EQ(k >> 8, 0x5B) << "no console key gives " << k;
+            ASSERT_EQ(k & 0xFF00, kKeyExtended) << "no console key gives " << k;
             fake.ExtKey(k & 0xFF);
         }
     }
@@ -81,10 +77,4 @@ ScreenCells UiTest::Now() const
     ScreenCells s{};
     std::copy(screen, screen + kScreenCells, s.begin());
     return s;
-}
-
-int LiveBlocks()
-{
-    return static_cast<int>(std::count_if(std::begin(malloctable), std::end(malloctable),
-                                          [](void* p) { return p != nullptr; }));
 }

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app_stubs.h"
+#include "bytes.h"
 #include "fake_platform.h"
 #include "screen_text.h"
+#include "test_heap.h"
 #include "korvel/userint.h"
 
 using ScreenCells = std::array<Cell, kScreenCells>;
@@ -35,8 +37,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Keys by KeyCode: bytes as typed, 0x5Bxx as an extended key with scan
-    // code xx (Up, Down, Right and Left by their own scan codes).
+    // Keys by KeyCode: bytes as typed, kKeyExtended + xx as an extended key
+    // with scan code xx (Up, Down, Right and Left by their own scan codes).
     void Press(std::initializer_list<KeyCode> keys);
     void Press(const std::string& typed) { fake.Keys(typed); }
 
@@ -57,6 +59,9 @@ inline std::vector<std::string> Attrs(const ScreenCells& s, Rect r, const std::m
     return Attrs(s.data(), r, legend);
 }
 
-int LiveBlocks();
+using support::LiveBlocks;
+using support::Pos;
+using support::Repeat;
+using support::kPark;
 
 inline constexpr Cell kBackground = 0x74B0;

@@ -1,26 +1,14 @@
-#include <cstdlib>
 #include <functional>
 
 #include "ui_fixture.h"
 
 namespace {
 
-const std::string kPark = "\x1B[24;1H";
 const std::string kA6F = "\x1B[m\x1B[37m\x1B[46m\x1B[1m";
 const std::string kA60 = "\x1B[m\x1B[30m\x1B[46m";
 const std::string kAE0 = "\x1B[m\x1B[7m";
 
-std::string Rep(const char* s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
-
 std::string Sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-std::string At(int row, int col) { return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
 const std::map<uint8_t, char> kChoiceLegend = {{0x6F, 'o'}, {0x60, '-'}, {0xE0, '#'}, {0x07, 's'}, {0x74, 'd'}};
 
@@ -38,12 +26,12 @@ TEST_F(DialogTest, YesNoBoxStartingOnNo)
 
     const Rect box{35, 10, 67, 15};
     EXPECT_EQ(Text(fake.at_key[0], box), (std::vector<std::string>{
-                                             "┌" + Rep("─", 30) + "┐░",
+                                             "┌" + Repeat("─", 30) + "┐░",
                                              "│Switch to black and white now?│░",
                                              "│" + Sp(30) + "│░",
                                              "│       " " Yes " "      " " No " "        │░",
-                                             "└" + Rep("─", 30) + "┘░",
-                                             Rep("░", 33),
+                                             "└" + Repeat("─", 30) + "┘░",
+                                             Repeat("░", 33),
                                          }));
     EXPECT_EQ(Attrs(fake.at_key[0], box, kChoiceLegend), (std::vector<std::string>{
                                                              std::string(32, 'o') + "d",
@@ -57,7 +45,7 @@ TEST_F(DialogTest, YesNoBoxStartingOnNo)
     // (inner columns and the frame's right edge) alone, then the cursor is
     // parked.
     const std::string buttons =
-        At(14, 37) + kA6F + Sp(7) + kA60 + " Yes " + kA6F + Sp(6) + kAE0 + " No " + kA6F + Sp(8) + "\xB3";
+        Pos(14, 37) + kA6F + Sp(7) + kA60 + " Yes " + kA6F + Sp(6) + kAE0 + " No " + kA6F + Sp(8) + "\xB3";
     const std::string opening = Steps()[0];
     ASSERT_GT(opening.size(), buttons.size() + kPark.size());
     EXPECT_EQ(fake::Escaped(opening.substr(opening.size() - buttons.size() - kPark.size())),
@@ -104,7 +92,7 @@ TEST_P(ChoiceKeysTest, KeysPickASideAndEveryKeyKeepingTheBoxResendsTheButtons)
     const auto steps = Steps();
     ASSERT_EQ(steps.size(), c.keys.size() + 1);
     for (size_t i = 1; i < c.keys.size(); ++i) {
-        EXPECT_EQ(steps[i].substr(0, 8), At(14, 37)) << "key " << i;
+        EXPECT_EQ(steps[i].substr(0, 8), Pos(14, 37)) << "key " << i;
         EXPECT_EQ(steps[i].substr(steps[i].size() - kPark.size()), kPark) << "key " << i;
     }
     EXPECT_EQ(Now(), before);
@@ -145,15 +133,15 @@ TEST_F(DialogTest, CtrlBInsideABoxRepaintsTheWholeScreenInTheNewModeAndKeepsItOp
     const std::string step = Steps()[1];
     // The whole screen in black and white, the box included, and the cursor
     // put back where it was parked; the box goes on reading.
-    const std::string first_row = At(1, 1) + "\x1B[m" + Rep("\xB0", 80) + At(2, 1);
+    const std::string first_row = Pos(1, 1) + "\x1B[m" + Repeat("\xB0", 80) + Pos(2, 1);
     EXPECT_EQ(fake::Escaped(step.substr(0, first_row.size())), fake::Escaped(first_row));
-    const std::string text_row = At(12, 1) + Rep("\xB0", 35) + "\x1B[m\x1B[1m" "\xB3" "Switch to black and white now?" "\xB3";
+    const std::string text_row = Pos(12, 1) + Repeat("\xB0", 35) + "\x1B[m\x1B[1m" "\xB3" "Switch to black and white now?" "\xB3";
     EXPECT_NE(step.find(text_row), std::string::npos);
-    const std::string button_row = At(14, 1) + Rep("\xB0", 35) + "\x1B[m\x1B[1m" "\xB3" + Sp(7) + "\x1B[m" +
+    const std::string button_row = Pos(14, 1) + Repeat("\xB0", 35) + "\x1B[m\x1B[1m" "\xB3" + Sp(7) + "\x1B[m" +
                                    " Yes " + "\x1B[m\x1B[1m" + Sp(6) + "\x1B[m\x1B[7m" + " No " + "\x1B[m\x1B[1m" + Sp(8) +
                                    "\xB3" "\x1B[m" "\xB0";
     EXPECT_NE(step.find(button_row), std::string::npos);
-    const std::string tail = At(24, 1) + Rep("\xB0", 80) + kPark;
+    const std::string tail = Pos(24, 1) + Repeat("\xB0", 80) + kPark;
     EXPECT_EQ(fake::Escaped(step.substr(step.size() - tail.size())), fake::Escaped(tail));
     EXPECT_EQ(Text(fake.at_key[1], {35, 11, 67, 11})[0], "│Switch to black and white now?│░");
 }
@@ -199,7 +187,7 @@ TEST_F(DialogTest, MessageBoxShowsTheTextAndReturnsTheKey)
               (std::vector<std::string>{"mmmmmmmmmd", "mmmmmmmmms", "mmmmmmmmms", "dsssssssss"}));
     // The cursor waits on the text's last character.
     const std::string opening = Steps()[0];
-    EXPECT_EQ(fake::Escaped(opening.substr(opening.size() - 7)), fake::Escaped(At(7, 17)));
+    EXPECT_EQ(fake::Escaped(opening.substr(opening.size() - 7)), fake::Escaped(Pos(7, 17)));
     EXPECT_EQ(Now(), before);
 }
 
@@ -221,13 +209,13 @@ TEST_F(DialogTest, WideMessageBoxAndItsKeys)
     const auto steps = Steps();
     // Window 5..77 by 9..12; the cursor goes to terminal column 75, row 11.
     EXPECT_EQ(Text(fake.at_key[0], {4, 10, 78, 10})[0], "░│" + text + " │░░");
-    EXPECT_EQ(Text(fake.at_key[0], {4, 12, 78, 12})[0], "░░" + Rep("░", 73));
+    EXPECT_EQ(Text(fake.at_key[0], {4, 12, 78, 12})[0], "░░" + Repeat("░", 73));
     EXPECT_EQ(Attrs(fake.at_key[0], {4, 12, 78, 12}, kMessageLegend)[0], "dd" + std::string(72, 's') + "d");
-    EXPECT_EQ(fake::Escaped(steps[0].substr(steps[0].size() - 8)), fake::Escaped(At(11, 75)));
+    EXPECT_EQ(fake::Escaped(steps[0].substr(steps[0].size() - 8)), fake::Escaped(Pos(11, 75)));
     // ^L repaints the whole screen with the box on it and the box stays open.
-    EXPECT_EQ(fake::Escaped(steps[1].substr(0, 6)), fake::Escaped(At(1, 1)));
+    EXPECT_EQ(fake::Escaped(steps[1].substr(0, 6)), fake::Escaped(Pos(1, 1)));
     EXPECT_NE(steps[1].find(text), std::string::npos);
-    EXPECT_EQ(fake::Escaped(steps[1].substr(steps[1].size() - 8)), fake::Escaped(At(11, 75)));
+    EXPECT_EQ(fake::Escaped(steps[1].substr(steps[1].size() - 8)), fake::Escaped(Pos(11, 75)));
     EXPECT_EQ(LiveBlocks(), 1);
 }
 
@@ -242,7 +230,7 @@ TEST_F(DialogTest, KeyboardHelpShowsTheCommandsAndReturnsZeroOnAnyKey)
 
     EXPECT_EQ(Text(fake.at_key[0], {1, 12, 78, 21}),
               (std::vector<std::string>{
-                  "┌─Menu Keyboard Commands" + Rep("─", 52) + "┐░",
+                  "┌─Menu Keyboard Commands" + Repeat("─", 52) + "┐░",
                   "│" + Sp(75) + "│░",
                   "│  CURSOR MOVEMENT ....... Up and Down arrow keys  <or>  highlighted HotKey │░",
                   "│  SELECT MENU ITEM ...... Enter key" + Sp(40) + "│░",
@@ -250,8 +238,8 @@ TEST_F(DialogTest, KeyboardHelpShowsTheCommandsAndReturnsZeroOnAnyKey)
                   "│  REFRESH SCREEN ........ ^L  <or>  ^R" + Sp(37) + "│░",
                   "│  B/W OR COLOR .......... ^B" + Sp(47) + "│░",
                   "│" + Sp(75) + "│░",
-                  "└" + Rep("─", 75) + "┘░",
-                  Rep("░", 78),
+                  "└" + Repeat("─", 75) + "┘░",
+                  Repeat("░", 78),
               }));
     EXPECT_EQ(Attrs(fake.at_key[0], {1, 14, 78, 14}, kMessageLegend)[0], std::string(77, 'm') + "s");
     // No cursor placement: the opening ends with the window's own colours.
@@ -280,14 +268,11 @@ const std::vector<Opener> kOpeners = {
     {"MenuHelp", [] { return MenuHelp(); }},
 };
 
-int g_allocations_left = 0;
-void* Limited(size_t n) { return g_allocations_left-- > 0 ? std::malloc(n) : nullptr; }
-
 class WindowFailureTest : public UiTest, public ::testing::WithParamInterface<Opener> {
 protected:
     void TearDown() override
     {
-        mSetHeapHooks({std::malloc, std::free});
+        support::TestHeap::Uninstall();
         UiTest::TearDown();
     }
 };
@@ -307,8 +292,8 @@ TEST_P(WindowFailureTest, NoActiveScreenReturnsMinusOneWithoutDrawingOrReading)
 
 TEST_P(WindowFailureTest, NoMemoryForTheRecordReturnsMinusOneAfterTheMessage)
 {
-    g_allocations_left = 0;
-    mSetHeapHooks({Limited, std::free});
+    support::TestHeap::Install();
+    support::TestHeap::RefuseAll();
     fake.Key('k');  // the key that ends the message's pause
 
     EXPECT_EQ(GetParam().run(), -1);
@@ -321,8 +306,8 @@ TEST_P(WindowFailureTest, NoMemoryForTheRecordReturnsMinusOneAfterTheMessage)
 
 TEST_P(WindowFailureTest, NoMemoryForTheSaveAreaReturnsMinusOneAfterTheMessage)
 {
-    g_allocations_left = 1;
-    mSetHeapHooks({Limited, std::free});
+    support::TestHeap::Install();
+    support::TestHeap::RefuseAfter(1);
     fake.Key('k');
 
     EXPECT_EQ(GetParam().run(), -1);

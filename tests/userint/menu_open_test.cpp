@@ -4,21 +4,12 @@
 
 namespace {
 
-const std::string kPark = "\x1B[24;1H";
 // Attribute selections as StrCatPair sends them in colour mode.
 const std::string kA47 = "\x1B[m\x1B[37m\x1B[44m";
 const std::string kA4F = kA47 + "\x1B[1m";
 const std::string kAC7 = "\x1B[m\x1B[7m";
 const std::string kACF = kAC7 + "\x1B[1m";
 const std::string kBg = "\x1B[m\x1B[34m\x1B[47m";
-
-std::string Rep(const char* s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
 
 // Any colour selection ESC [ 3 n m or ESC [ 4 n m in the bytes.
 bool HasColour(const std::string& s)
@@ -57,7 +48,7 @@ int16_t CountHelp()
 MenuItem g_file_items[] = {{" Open ", 1, nullptr}, {" Save ", 1, nullptr}, {" Quit ", 1, nullptr}};
 Menu g_files{10, 4, "", 3, g_file_items, Trace, 0x47, 2, nullptr};
 
-// Two title lines and separators: s0 is 2.
+// Two title lines and separators: the first selectable line is 2.
 MenuItem g_layout_items[] = {
     {" Settings ", -2, nullptr}, {"==========", -2, nullptr}, {" Alpha    ", 1, nullptr},
     {" Beta     ", 1, nullptr},  {"----------", -1, nullptr}, {" Gamma    ", 1, nullptr},
@@ -70,7 +61,7 @@ MenuItem g_plain_items[] = {{" One  ", 1, nullptr}, {"------", -1, nullptr}, {" 
                             {" Three", 1, nullptr}};
 Menu g_plain{40, 2, "", 4, g_plain_items, Trace, 0x47, 1, nullptr};
 
-// One title line: s0 is 1.
+// One title line: the first selectable line is 1.
 MenuItem g_headed_items[] = {{" Head ", -2, nullptr}, {" Left ", 1, nullptr}, {" Right", 1, nullptr}};
 Menu g_headed{40, 10, "", 3, g_headed_items, Trace, 0x47, 1, nullptr};
 
@@ -102,11 +93,11 @@ TEST_F(MenuOpenTest, OpeningSendsTheWholeWindowWithS0HighlightedThenParks)
     const auto steps = Steps();
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(fake::Escaped(steps[0]),
-              fake::Escaped(At(5, 11) + kA47 + "\xC9" + Rep("\xCD", 6) + "\xBB" +
+              fake::Escaped(At(5, 11) + kA47 + "\xC9" + Repeat("\xCD", 6) + "\xBB" +
                             At(6, 11) + "\xBA" + kAC7 + " " + kACF + "O" + kAC7 + "pen " + kA47 + "\xBA" +
                             At(7, 11) + "\xBA" + " " + kA4F + "S" + kA47 + "ave " + "\xBA" +
                             At(8, 11) + "\xBA" + " " + kA4F + "Q" + kA47 + "uit " + "\xBA" +
-                            At(9, 11) + "\xC8" + Rep("\xCD", 6) + "\xBC" + kPark));
+                            At(9, 11) + "\xC8" + Repeat("\xCD", 6) + "\xBC" + kPark));
     EXPECT_EQ(Text(fake.at_key[0], {10, 4, 17, 8}), (std::vector<std::string>{
                                                          "╔══════╗",
                                                          "║ Open ║",
@@ -116,8 +107,8 @@ TEST_F(MenuOpenTest, OpeningSendsTheWholeWindowWithS0HighlightedThenParks)
                                                      }));
     // Escape closes: the covered cells come back and are sent again.
     EXPECT_EQ(fake::Escaped(steps[1]),
-              fake::Escaped(At(5, 11) + kBg + Rep("\xB0", 8) + At(6, 11) + Rep("\xB0", 8) + At(7, 11) +
-                            Rep("\xB0", 8) + At(8, 11) + Rep("\xB0", 8) + At(9, 11) + Rep("\xB0", 8)));
+              fake::Escaped(At(5, 11) + kBg + Repeat("\xB0", 8) + At(6, 11) + Repeat("\xB0", 8) + At(7, 11) +
+                            Repeat("\xB0", 8) + At(8, 11) + Repeat("\xB0", 8) + At(9, 11) + Repeat("\xB0", 8)));
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(gUserChoice, 0);
     EXPECT_EQ(LiveBlocks(), 1) << "only the screen is left";
@@ -226,27 +217,28 @@ TEST_P(MenuNavigationTest, MovesTheHighlightAndEnterReturnsTheLine)
     EXPECT_EQ(gUserChoice, c.trace.back());
 }
 
-constexpr KeyCode kF1 = 0x5B3B;
+constexpr KeyCode kF1 = kKeyExtended + 59;  // its PC scan code
+constexpr KeyCode kUnlisted = kKeyExtended + '1';
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuNavigationTest,
     ::testing::Values(
-        NavCase{"down_steps_over_separators_and_wraps_to_s0", &g_layout,
+        NavCase{"down_steps_over_separators_and_wraps_to_the_first_selectable", &g_layout,
                 {kKeyDown, kKeyDown, kKeyDown, kKeyDown}, {2, 3, 5, 7, 2}},
-        NavCase{"up_from_s0_wraps_to_the_last_line", &g_layout, {kKeyUp}, {2, 7}},
+        NavCase{"up_from_the_first_selectable_wraps_to_the_last_line", &g_layout, {kKeyUp}, {2, 7}},
         NavCase{"up_steps_over_one_separator", &g_layout, {kKeyUp, kKeyUp, kKeyUp, kKeyUp}, {2, 7, 5, 3, 2}},
-        NavCase{"first_item_key_5B32_reaches_title_line_0_then_down_through_line_1", &g_layout,
-                {0x5B32, kKeyDown, kKeyDown}, {2, 0, 1, 2}},
-        NavCase{"first_item_key_5B33_then_up_wraps", &g_layout, {0x5B33, kKeyUp}, {2, 0, 7}},
-        NavCase{"up_from_title_line_1_wraps", &g_layout, {0x5B32, kKeyDown, kKeyUp}, {2, 0, 1, 7}},
-        NavCase{"enter_on_title_line_0_returns_0", &g_layout, {0x5B32}, {2, 0}},
-        NavCase{"last_item_keys_5B35_and_5B36", &g_layout, {0x5B35, kKeyUp, 0x5B36}, {2, 7, 5, 7}},
+        NavCase{"first_item_key_insert_reaches_title_line_0_then_down_through_line_1", &g_layout,
+                {kKeySeqInsert, kKeyDown, kKeyDown}, {2, 0, 1, 2}},
+        NavCase{"first_item_key_delete_then_up_wraps", &g_layout, {kKeySeqDelete, kKeyUp}, {2, 0, 7}},
+        NavCase{"up_from_title_line_1_wraps", &g_layout, {kKeySeqInsert, kKeyDown, kKeyUp}, {2, 0, 1, 7}},
+        NavCase{"enter_on_title_line_0_returns_0", &g_layout, {kKeySeqInsert}, {2, 0}},
+        NavCase{"last_item_keys_page_up_and_page_down", &g_layout, {kKeySeqPageUp, kKeyUp, kKeySeqPageDown}, {2, 7, 5, 7}},
         NavCase{"hot_letters_either_case", &g_layout, {'g', 'B', 'd', 'A'}, {2, 5, 3, 7, 2}},
-        NavCase{"unmatched_and_unlisted_keys_change_nothing", &g_layout, {'x', '=', kF1, 0x5B31, 9}, {2}},
+        NavCase{"unmatched_and_unlisted_keys_change_nothing", &g_layout, {'x', '=', kF1, kUnlisted, kKeyTab}, {2}},
         NavCase{"up_from_2_over_separator_at_1_reaches_0", &g_plain, {kKeyDown, kKeyUp}, {0, 2, 0}},
         NavCase{"down_from_0_over_separator_at_1", &g_plain, {kKeyDown, kKeyDown, kKeyDown}, {0, 2, 3, 0}},
-        NavCase{"one_title_line_s0_is_1_and_up_wraps", &g_headed, {kKeyUp, kKeyDown, kKeyDown}, {1, 2, 1, 2}},
-        NavCase{"one_title_line_first_item_key_then_up", &g_headed, {0x5B32, kKeyUp}, {1, 0, 2}}),
+        NavCase{"one_title_line_first_selectable_is_1_and_up_wraps", &g_headed, {kKeyUp, kKeyDown, kKeyDown}, {1, 2, 1, 2}},
+        NavCase{"one_title_line_first_item_key_then_up", &g_headed, {kKeySeqInsert, kKeyUp}, {1, 0, 2}}),
     [](const ::testing::TestParamInfo<NavCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuOpenTest, SerialFirstAndLastItemKeys)
@@ -300,7 +292,7 @@ TEST_F(MenuOpenTest, EarliestHotLetterWinsAndLettersOf128AndAboveNeverMatch)
 
 TEST_F(MenuOpenTest, KeysWithoutMeaningSendOnlyTheParking)
 {
-    Press({'x', kF1, 0x5B31, 'z', 27});
+    Press({'x', kF1, kUnlisted, 'z', kKeyEscape});
     EXPECT_EQ(MenuOpen(&g_files), 27);
     const auto steps = Steps();
     for (size_t i = 1; i <= 4; ++i)
@@ -484,7 +476,7 @@ TEST_F(MenuOpenTest, QuestionMarkWithoutHelpShowsTheKeyboardHelpOverTheMenu)
     EXPECT_EQ(MenuOpen(&g_files), 27);
 
     // The second key read is the keyboard help's own.
-    EXPECT_EQ(Text(fake.at_key[1], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Rep("─", 52) + "┐");
+    EXPECT_EQ(Text(fake.at_key[1], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Repeat("─", 52) + "┐");
     EXPECT_EQ(fake.at_key[2], fake.at_key[0]) << "the help window put back what it covered";
     const std::string after_help = Steps()[2];
     EXPECT_EQ(fake::Escaped(after_help.substr(after_help.size() - kPark.size())), fake::Escaped(kPark));
@@ -569,8 +561,8 @@ TEST_P(DisplayOnlyTest, AnyOtherKeyClosesWith27)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DisplayOnlyTest,
-                         ::testing::Values(KeyCode{27}, KeyCode{26}, KeyCode{13}, kKeyUp, kKeyDown, KeyCode{'x'},
-                                           KeyCode{0x5B32}));
+                         ::testing::Values(KeyCode{kKeyEscape}, KeyCode{kKeyCtrlZ}, KeyCode{kKeyEnter}, KeyCode{kKeyUp},
+                                           KeyCode{kKeyDown}, KeyCode{'x'}, KeyCode{kKeySeqInsert}));
 
 TEST_F(DisplayOnlyTest, CommandKeysKeepItOpenAndRedrawIt)
 {
@@ -605,7 +597,7 @@ TEST_F(DisplayOnlyTest, RefreshRepaintsThenLeavesTheWindowClearedUntilTheNextKey
                                                       }));
     // '?' without a help function shows the keyboard help; afterwards the
     // menu is drawn again.
-    EXPECT_EQ(Text(fake.at_key[2], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Rep("─", 52) + "┐");
+    EXPECT_EQ(Text(fake.at_key[2], {1, 12, 77, 12})[0], "┌─Menu Keyboard Commands" + Repeat("─", 52) + "┐");
     EXPECT_EQ(Text(fake.at_key[3], {6, 9, 21, 9})[0], "  Item  | Value ");
 }
 

@@ -13,15 +13,8 @@ namespace {
 
 class RenderTest : public CoreTest {};
 
-std::string Repeat(const std::string& s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; ++i)
-        r += s;
-    return r;
-}
-
-std::string Pos(int row, int col) { return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+using support::Pos;
+using support::Repeat;
 
 // --- StrCatPair ----------------------------------------------------------
 

@@ -41,7 +41,7 @@ TEST_F(ScreenTest, RefusedScreenPrintsItsMessageAndLeavesTheActiveScreen)
     EXPECT_EQ(plat.lines, (std::vector<std::string>{"\r\nMalloc Failed ... CreateScreen()"}));
     EXPECT_EQ(plat.getch_calls, 1);
     EXPECT_EQ(GetActiveScreen(), desk);
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 TEST_F(ScreenTest, ScreenOnAFullTableShowsBothMessages)

@@ -47,7 +47,7 @@ TEST_P(RefusedRectTest, IsRefusedSilentlyWithoutAllocating)
     EXPECT_EQ(WinOpen(s, r.left, r.top, r.right, r.bottom), nullptr);
     EXPECT_TRUE(plat.lines.empty());
     EXPECT_TRUE(TestHeap::requests.empty());
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +126,7 @@ TEST_F(WindowTest, RefusedRecordPrintsItsMessageAndAllocatesNothing)
     EXPECT_EQ(plat.getch_calls, 1);
     EXPECT_EQ(TestHeap::requests.size(), 1u);
     EXPECT_EQ(TestHeap::Live(), 0u);
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 TEST_F(WindowTest, RefusedSaveAreaReleasesTheRecordAgain)
@@ -161,7 +161,7 @@ TEST_F(WindowTest, FullTableRefusesTheRecordWithTwoMessages)
                                                      "\r\nMalloc Failed ... WinOpen(open win)"}));
     EXPECT_EQ(plat.getch_calls, 2);
     EXPECT_EQ(TestHeap::Live(), 16u);
-    EXPECT_EQ(LiveSlots(), 16);
+    EXPECT_EQ(LiveBlocks(), 16);
 }
 
 TEST_F(WindowTest, RecordAsSixteenthBlockFailsOnTheSaveAreaAndLeavesFifteenLive)
@@ -178,7 +178,7 @@ TEST_F(WindowTest, RecordAsSixteenthBlockFailsOnTheSaveAreaAndLeavesFifteenLive)
                                                      "\r\nMalloc Failed ... WinOpen(save screen)"}));
     EXPECT_EQ(plat.getch_calls, 2);
     EXPECT_EQ(TestHeap::Live(), 15u);
-    EXPECT_EQ(LiveSlots(), 15);
+    EXPECT_EQ(LiveBlocks(), 15);
     EXPECT_EQ(Table(), table);
     EXPECT_EQ(TestHeap::released.size(), 2u) << "the refused save area and the record";
 }
@@ -199,7 +199,7 @@ TEST_F(WindowTest, CloseRestoresTheScreenSendsTheRectangleAndReleasesBoth)
     EXPECT_EQ(Copy(s), before);
     EXPECT_BYTES(plat.console, "\x1B[2;3H" "\x1B[m" "cde" "\x1B[3;3H" "cde");
     EXPECT_EQ(TestHeap::Live(), 0u);
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 TEST_F(WindowTest, FastCloseLeavesTheWindowOnTheScreenAndSendsNothing)
@@ -214,7 +214,7 @@ TEST_F(WindowTest, FastCloseLeavesTheWindowOnTheScreenAndSendsNothing)
     EXPECT_EQ(Text(s, 1, 0, 6, 3), (Rows{"bcdefg", "b╔══╗g", "b╚══╝g", "bcdefg"}));
     EXPECT_TRUE(plat.console.empty());
     EXPECT_EQ(TestHeap::Live(), 0u);
-    EXPECT_EQ(LiveSlots(), 0);
+    EXPECT_EQ(LiveBlocks(), 0);
 }
 
 TEST_F(WindowTest, NestedWindowsClosedInReverseOrderRestoreTheScreen)

@@ -59,6 +59,7 @@ enum {
     kKeyEscape = 27,
     kKeyDelete = 127,
 
+    kKeyExtended = 0x5B00, /* plus a scan code or a sequence's byte */
     kKeyUp = 0x5B41,
     kKeyDown = 0x5B42,
     kKeyRight = 0x5B43,
