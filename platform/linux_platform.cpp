@@ -99,7 +99,8 @@ void LinuxPlatform::EnterKeyMode()
     if (!keyboard_tty_)
         return;
     termios raw{};
-    if (!tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1) || tcgetattr(in_.fd(), &raw) != 0)
+    bool dec = settings_.charset == Charset::kAscii;
+    if (!tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1, dec) || tcgetattr(in_.fd(), &raw) != 0)
         Fail(KORVEL_ERR_LINE_SETUP, "the terminal", errno);
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);

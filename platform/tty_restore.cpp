@@ -16,6 +16,7 @@ namespace {
 struct Slot {
     int fd;
     int reset_fd;
+    bool charset_reset;
     termios orig;
     termios now;
     volatile sig_atomic_t changed;
@@ -29,6 +30,7 @@ char g_hangup_msg[160];
 size_t g_hangup_len = 0;
 
 constexpr char kReset[] = "\x1B[m";
+constexpr char kCharsetReset[] = "\x1B(B";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
                                  SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2};
@@ -64,6 +66,8 @@ unsigned RestoreSlots(bool abnormal, int when)
             continue;
         if (abnormal && s.reset_fd >= 0) {
             ssize_t r = write(s.reset_fd, kReset, sizeof kReset - 1);
+            if (s.charset_reset)
+                r = write(s.reset_fd, kCharsetReset, sizeof kCharsetReset - 1);
             (void)r;
         }
         tcsetattr(s.fd, when, &s.orig);
@@ -149,7 +153,7 @@ void Catch(int sig, void (*fn)(int), bool keep_ignored)
 
 }  // namespace
 
-bool Save(int fd, int reset_fd)
+bool Save(int fd, int reset_fd, bool charset_reset)
 {
     if (Find(fd) != nullptr)
         return true;
@@ -160,6 +164,7 @@ bool Save(int fd, int reset_fd)
         return false;
     s.fd = fd;
     s.reset_fd = reset_fd;
+    s.charset_reset = charset_reset;
     s.now = s.orig;
     s.changed = 0;
     g_count = g_count + 1;

@@ -8,9 +8,10 @@
 namespace plat::tty {
 
 // Remembers fd's settings as they are now. reset_fd, when not -1, gets an
-// attribute reset when the settings are put back. False when fd is not a
+// attribute reset when the settings are put back, and with charset_reset the
+// ASCII character set too (after DEC line drawing). False when fd is not a
 // terminal or every slot is taken.
-bool Save(int fd, int reset_fd);
+bool Save(int fd, int reset_fd, bool charset_reset = false);
 // Applies settings to a saved terminal and remembers them, so that they can
 // be applied again after the program was stopped and continued.
 bool Set(int fd, const termios& settings);
