@@ -355,3 +355,15 @@ extern "C" KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why,
     plat::StartLinux(settings);
     return KORVEL_OK;
 }
+
+extern "C" void KorvelLinuxStartFromEnv(void)
+{
+    KorvelLinuxSettings settings;
+    KorvelLinuxDefaults(&settings);
+    char why[256] = "";
+    KorvelError e = KorvelLinuxFromEnv(&settings, why, sizeof why);
+    if (e == KORVEL_OK)
+        e = KorvelLinuxStart(&settings, why, sizeof why);
+    if (e != KORVEL_OK)
+        KorvelLinuxFail(e, why);
+}

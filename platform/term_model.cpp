@@ -17,6 +17,19 @@ void TermModel::Feed(std::span<const uint8_t> bytes)
         Feed(b);
 }
 
+// A new parameter, 0 until its digits come; past the last slot the sequence
+// is skipped.
+bool TermModel::StartParam()
+{
+    if (nparams_ == kMaxParams) {
+        unknown_ = true;
+        state_ = State::kCsiSkip;
+        return false;
+    }
+    params_[static_cast<size_t>(nparams_++)] = 0;
+    return true;
+}
+
 void TermModel::FeedSlow(uint8_t b)
 {
     switch (state_) {
@@ -50,12 +63,8 @@ void TermModel::FeedSlow(uint8_t b)
     case State::kCsi:
         if (b >= '0' && b <= '9') {
             if (!param_started_) {
-                if (nparams_ == kMaxParams) {
-                    unknown_ = true;
-                    state_ = State::kCsiSkip;
+                if (!StartParam())
                     return;
-                }
-                params_[static_cast<size_t>(nparams_++)] = 0;
                 param_started_ = true;
             }
             uint16_t& p = params_[static_cast<size_t>(nparams_ - 1)];
@@ -63,14 +72,8 @@ void TermModel::FeedSlow(uint8_t b)
             return;
         }
         if (b == ';') {
-            if (!param_started_) {
-                if (nparams_ == kMaxParams) {
-                    unknown_ = true;
-                    state_ = State::kCsiSkip;
-                    return;
-                }
-                params_[static_cast<size_t>(nparams_++)] = 0;
-            }
+            if (!param_started_ && !StartParam())
+                return;
             param_started_ = false;
             return;
         }

@@ -102,6 +102,7 @@ private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
 
     void FeedSlow(uint8_t b);
+    bool StartParam();
     void Print(uint8_t b);
     void LineFeed();
     void Dispatch(uint8_t final_byte);

@@ -11,14 +11,7 @@
 
 int main()
 {
-    KorvelLinuxSettings settings;
-    KorvelLinuxDefaults(&settings);
-    char why[256];
-    KorvelError e = KorvelLinuxFromEnv(&settings, why, sizeof why);
-    if (e == KORVEL_OK)
-        e = KorvelLinuxStart(&settings, why, sizeof why);
-    if (e != KORVEL_OK)
-        KorvelLinuxFail(e, why);
+    KorvelLinuxStartFromEnv();
     plat::Platform& p = plat::Current();
     p.PutLine("Key probe");
     p.PutLine("   1. Console");

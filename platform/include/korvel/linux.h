@@ -107,6 +107,10 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * and one line on standard error, as KorvelLinuxFail does. */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
+/* The usual start: the defaults, the environment, KorvelLinuxStart; on a
+ * bad setting the program ends with status 1 and one line saying which. */
+void KorvelLinuxStartFromEnv(void);
+
 /* Ends the program with status 1: puts every terminal back, writes one line
  * "program: detail" (or the error's text when detail is null or empty) to
  * standard error. */
