@@ -167,6 +167,10 @@ void LeanWalk(const WalkCase& c)
         EXPECT_GT(colour_waits, 100);
         EXPECT_GT(mono_waits, 100) << "the walk reaches black and white";
         EXPECT_LT(mirror.lean_bytes, run.Sent().size()) << "lean sends less than the library";
+        if (c.line == KorvelRun::Line::kCom1) {
+            EXPECT_EQ(run.fake.getch_calls, 0) << "every key came over the line";
+            EXPECT_TRUE(run.fake.console.empty()) << "nothing reaches the local screen";
+        }
         std::printf("lean walk, %s: %d keys, %d flushes, pass %zu bytes, lean %zu bytes\n", c.name, sent,
                     mirror.flushes, run.Sent().size(), mirror.lean_bytes);
     });
