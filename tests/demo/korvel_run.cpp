@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -122,9 +123,38 @@ std::string CellText(Cell c)
 
 }  // namespace
 
-KorvelRun::KorvelRun()
+KorvelRun::KorvelRun(Line line) : line(line)
 {
-    fake.on_getch = [this] { OnKeyWait(); };
+    if (line == Line::kConsole)
+        fake.on_getch = [this] { OnKeyWait(); };
+    else
+        fake.on_line_wait = [this] { OnKeyWait(); };
+}
+
+void KorvelRun::Type(const Keys& keys)
+{
+    if (line == Line::kConsole) {
+        for (int k : keys)
+            fake.Key(k);
+        return;
+    }
+    next_arrival_us_ = std::max(next_arrival_us_, fake.now_us);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string bytes(1, static_cast<char>(keys[i]));
+        if (keys[i] == 0) {
+            ASSERT_LT(i + 1, keys.size()) << "a cursor key without its scan code";
+            const int scan = keys[++i];
+            const char* letter = scan == kUp[1] ? "A" : scan == kDown[1] ? "B" : scan == kRight[1] ? "C"
+                                 : scan == kLeft[1] ? "D" : nullptr;
+            ASSERT_NE(letter, nullptr) << "no line sequence for scan code " << scan;
+            bytes = std::string("\x1B[") + letter;
+        }
+        for (char b : bytes) {
+            fake.Receive(static_cast<uint8_t>(b), next_arrival_us_);
+            pressed.push_back(static_cast<uint8_t>(b));
+        }
+        next_arrival_us_ += kKeyGapUs;
+    }
 }
 
 KorvelRun& KorvelRun::At(std::function<void()> check, const Keys& keys)
@@ -140,10 +170,10 @@ int16_t KorvelRun::Run(std::initializer_list<std::optional<int16_t>> answers)
     for (const auto& a : answers)
         fake.answers.push_back(a);
     int16_t result = KorvelMain();
-    term.Feed(std::string_view(fake.console).substr(fed_));
-    fed_ = fake.console.size();
+    term.Feed(std::string_view(Sent()).substr(fed_));
+    fed_ = Sent().size();
     EXPECT_EQ(next_step_, steps_.size()) << "the program ended before every step was taken";
-    EXPECT_TRUE(fake.keys.empty()) << "the program ended with " << fake.keys.size() << " keys unread";
+    EXPECT_FALSE(TypedAhead()) << "the program ended with keys unread";
     EXPECT_EQ(mismatched_waits, 0) << first_mismatch;
     return result;
 }
@@ -152,19 +182,18 @@ void KorvelRun::OnKeyWait()
 {
     if (!after_prefix_) {
         ++waits;
-        wait_bytes.push_back(fake.console.size());
-        term.Feed(std::string_view(fake.console).substr(fed_));
-        fed_ = fake.console.size();
+        wait_bytes.push_back(Sent().size());
+        term.Feed(std::string_view(Sent()).substr(fed_));
+        fed_ = Sent().size();
         if (compare)
             Compare();
         if (at_wait)
             at_wait();
-        if (fake.keys.empty() && next_step_ < steps_.size()) {
+        if (!TypedAhead() && next_step_ < steps_.size()) {
             Step& step = steps_[next_step_++];
             if (step.check)
                 step.check();
-            for (int k : step.keys)
-                fake.Key(k);
+            Type(step.keys);
         }
     }
     after_prefix_ = !fake.keys.empty() && fake.keys.front() == 0;
@@ -178,7 +207,7 @@ std::string KorvelRun::BytesBetween(size_t from_wait, size_t to_wait) const
 {
     size_t from = from_wait == 0 ? 0 : wait_bytes.at(from_wait - 1);
     size_t to = to_wait == 0 ? 0 : wait_bytes.at(to_wait - 1);
-    return fake.console.substr(from, to - from);
+    return Sent().substr(from, to - from);
 }
 
 std::string KorvelRun::TermRows(int top, int bottom, int left, int right) const

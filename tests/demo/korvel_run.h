@@ -47,10 +47,24 @@ enum class Lag {
 
 class KorvelRun {
 public:
-    KorvelRun();
+    // Where the program's terminal is: the console, or a remote terminal on
+    // COM1 (the dialogue answers are then 2 and 1).
+    enum class Line { kConsole, kCom1 };
+    explicit KorvelRun(Line line = Line::kConsole);
 
     fake::FakePlatform fake;
     Terminal term;
+    const Line line;
+
+    // What the program sent to its terminal.
+    const std::string& Sent() const { return line == Line::kConsole ? fake.console : fake.transmitted; }
+    // Keys as the terminal sends them. On the line a cursor key is ESC [ and
+    // a letter, and each key arrives kKeyGapUs after the one before, so that
+    // a lone Escape is never read as the start of a sequence.
+    void Type(const Keys& keys);
+    // Keys given that the program has not yet taken.
+    bool TypedAhead() const { return line == Line::kConsole ? !fake.keys.empty() : fake.receiving(); }
+    static constexpr uint64_t kKeyGapUs = 20000;
 
     // One step: a check made at a wait for a key, then the keys to press.
     // Steps are taken in order whenever the keyboard has run dry.
@@ -71,7 +85,7 @@ public:
     int mismatched_waits = 0;
     std::string first_mismatch;
     int lag_seen[static_cast<int>(Lag::kCount)] = {};
-    Keys pressed;  // every key taken, in order
+    Keys pressed;  // every key taken, in order (on the line: every byte given)
 
     // The bytes sent between two waits, 0 for the start.
     std::string BytesBetween(size_t from_wait, size_t to_wait) const;
@@ -93,6 +107,7 @@ private:
     size_t next_step_ = 0;
     size_t fed_ = 0;
     bool after_prefix_ = false;  // the last key taken was the 0 of a cursor key
+    uint64_t next_arrival_us_ = 0;
 };
 
 // Runs a scenario in a child process, so that each one starts from the

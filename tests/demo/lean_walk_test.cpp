@@ -1,8 +1,11 @@
-// A long random walk through the whole program where, at every wait for a
-// key, a second terminal fed only the lean encoder's output shows what the
-// terminal fed the library's own output shows.
+// A long random walk through the whole program, on the console and on a
+// serial line, where at every wait for a key a second terminal fed only the
+// lean encoder's output shows what the terminal fed the library's own output
+// shows.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,9 +39,9 @@ public:
     // What a flush point does: bring the lean terminal up to the model.
     void Flush(bool refresh)
     {
-        const std::string& console = run_.fake.console;
-        want_.Feed(std::span(reinterpret_cast<const uint8_t*>(console.data()) + fed_, console.size() - fed_));
-        fed_ = console.size();
+        const std::string& sent = run_.Sent();
+        want_.Feed(std::span(reinterpret_cast<const uint8_t*>(sent.data()) + fed_, sent.size() - fed_));
+        fed_ = sent.size();
         unknown_ += want_.Unknown();
         std::string out;
         if (refresh)
@@ -52,8 +55,8 @@ public:
         Compare();
     }
 
-    // At the program's start the console holds what an earlier run left.
-    void Restart() { fed_ = run_.fake.console.size(); }
+    // At the program's start the terminal holds what an earlier run left.
+    void Restart() { fed_ = run_.Sent().size(); }
 
     size_t lean_bytes = 0;
     int flushes = 0;
@@ -100,14 +103,21 @@ private:
     size_t fed_ = 0;
 };
 
-TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
+struct WalkCase {
+    const char* name;
+    KorvelRun::Line line;
+    std::initializer_list<std::optional<int16_t>> answers;
+};
+
+void LeanWalk(const WalkCase& c)
 {
-    InFreshProcess([] {
+    SCOPED_TRACE(c.name);
+    InFreshProcess([&c] {
         std::vector<Keys> table = {kUp, kUp, kDown, kDown, kDown, kLeft, kRight, kEnter, kEnter, kEnter, kEnter,
                                    kEscape, kEscape, kCtrlZ, kCtrlB, kCtrlB, kCtrlL, kCtrlL, Keys{18}, Text("?"),
                                    Text("+"), Text("-")};
-        for (char c : std::string("123SsDdXxCcPpNn4YyFfk"))
-            table.push_back(Text(std::string(1, c)));
+        for (char ch : std::string("123SsDdXxCcPpNn4YyFfk"))
+            table.push_back(Text(std::string(1, ch)));
         std::mt19937 rng(9191);
         constexpr int kBudget = 4000;
         int sent = 0;
@@ -115,11 +125,12 @@ TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
         bool refresh = false;
         int colour_waits = 0;
         int mono_waits = 0;
-        KorvelRun run;
+        KorvelRun run(c.line);
         LeanMirror mirror(run);
         run.at_wait = [&] {
-            if (!run.fake.keys.empty())
+            if (run.TypedAhead())
                 return;  // keys typed ahead: no flush before they are read
+            run.fake.ClearLog();  // the line's register log would only grow
             mirror.Flush(refresh);
             refresh = false;
             (Colormode != 0 ? colour_waits : mono_waits) += 1;
@@ -129,26 +140,24 @@ TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
                 if (rng() % 6 == 0) {
                     const Keys moves[] = {kUp, kDown, kLeft, kRight};
                     for (int i = 2 + static_cast<int>(rng() % 8); i > 0; --i, ++sent)
-                        for (int k : moves[rng() % 4])
-                            run.fake.Key(k);
+                        run.Type(moves[rng() % 4]);
                 } else {
-                    for (int k : table[rng() % table.size()]) {
-                        run.fake.Key(k);
+                    const Keys& keys = table[rng() % table.size()];
+                    run.Type(keys);
+                    for (int k : keys)
                         refresh = refresh || k == 12 || k == 18;
-                    }
                     ++sent;
                 }
             } else if (!closing) {
                 closing = true;
                 for (int i = 0; i < 6; ++i)
-                    run.fake.Key(27);
-                for (int k : Text("x\r\r"))
-                    run.fake.Key(k);
+                    run.Type(kEscape);
+                run.Type(Text("x\r\r"));
             }
         };
         while (!closing) {
             mirror.Restart();
-            ASSERT_EQ(run.Run({1}), -1);
+            ASSERT_EQ(run.Run(c.answers), -1);
             mirror.Flush(false);  // at exit
             if (mirror.mismatches > 0)
                 break;
@@ -157,10 +166,26 @@ TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
         EXPECT_EQ(mirror.unknown_, 0) << "the library sent something the model does not follow";
         EXPECT_GT(colour_waits, 100);
         EXPECT_GT(mono_waits, 100) << "the walk reaches black and white";
-        EXPECT_LT(mirror.lean_bytes, run.fake.console.size()) << "lean sends less than the library";
-        std::printf("lean walk: %d keys, %d flushes, pass %zu bytes, lean %zu bytes\n", sent, mirror.flushes,
-                    run.fake.console.size(), mirror.lean_bytes);
+        EXPECT_LT(mirror.lean_bytes, run.Sent().size()) << "lean sends less than the library";
+        if (c.line == KorvelRun::Line::kCom1) {
+            EXPECT_EQ(run.fake.getch_calls, 0) << "every key came over the line";
+            EXPECT_TRUE(run.fake.console.empty()) << "nothing reaches the local screen";
+        }
+        std::printf("lean walk, %s: %d keys, %d flushes, pass %zu bytes, lean %zu bytes\n", c.name, sent,
+                    mirror.flushes, run.Sent().size(), mirror.lean_bytes);
     });
+}
+
+TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
+{
+    LeanWalk({"console", KorvelRun::Line::kConsole, {1}});
+}
+
+// The keys come in as the remote terminal's bytes, and a wait is the program
+// polling the line with nothing received.
+TEST(KorvelLeanWalk, OnASerialLineLeanOutputShowsWhatThePassOutputShowsAtEveryWait)
+{
+    LeanWalk({"serial line", KorvelRun::Line::kCom1, {2, 1}});
 }
 
 }  // namespace

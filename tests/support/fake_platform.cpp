@@ -105,6 +105,8 @@ uint8_t FakePlatform::PortIn(uint16_t port)
         if (!ready) {
             if (++empty_polls_ >= kIdlePolls) {
                 empty_polls_ = 0;
+                if (rx_.empty() && on_line_wait)
+                    on_line_wait();
                 if (rx_.empty())
                     throw ScriptEnded{"serial line script ended"};
                 now_us = rx_.front().at_us;

@@ -59,6 +59,11 @@ public:
     uint16_t base = kCom1Base;
     void Receive(uint8_t b, uint64_t at_us);
     void ReceiveNow(std::string_view bytes);  // all already waiting
+    // Called when a run of line status reads found nothing received and
+    // nothing left to deliver: the program waits for a byte on the line, so
+    // a test may look at what was sent or have more bytes arrive.
+    std::function<void()> on_line_wait;
+    bool receiving() const { return !rx_.empty(); }
     std::vector<PortAccess> log;
     std::string transmitted;  // bytes written to the transmit register
     unsigned busy_polls = 0;  // LSR reads that show the transmitter busy before each byte

@@ -4,7 +4,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The platform's own settings come from each test, never from the caller.
-unset TMUX UI_CHARSET UI_WIRE ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4
+unset TMUX UI_CHARSET UI_WIRE ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4 \
+    UI_COM1_WIRE UI_COM2_WIRE UI_COM3_WIRE UI_COM4_WIRE
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ui-e2e.XXXXXX")
 SOCK="ui-e2e-$(basename "$WORK")"
@@ -18,7 +19,13 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     T kill-server 2>/dev/null || true
-    rm -rf "$WORK"
+    # A window's shell may still write the status of a program the server's
+    # end cut off.
+    local i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        rm -rf "$WORK" 2>/dev/null && break
+        sleep 0.1
+    done
 }
 trap cleanup EXIT
 
@@ -229,9 +236,12 @@ probe_desktop() {
 }
 
 # A socat pty pair: $WORK/com1 for the program's UI_COM1, $WORK/remote for
-# the remote terminal, which is picocom (under luit) in window 0.
+# the remote terminal, which is picocom (under luit) in window 0. With a
+# file name, what the program sends to the remote end is also written there.
 start_pty_pair() {
-    socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
+    local dump=()
+    [ -z "${1:-}" ] || dump=(-r "$1")
+    socat "${dump[@]}" pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> "$WORK/socat.err" &
     SOCAT=$!
     BACKGROUND_PIDS=$SOCAT
     local deadline=$((SECONDS + WAIT_LIMIT))
@@ -240,4 +250,13 @@ start_pty_pair() {
         sleep 0.05
     done
     run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
+}
+
+# Ends the pty pair and every window, so that a test can start afresh.
+stop_pty_pair() {
+    kill "$SOCAT" 2>/dev/null || true
+    wait "$SOCAT" 2>/dev/null || true
+    BACKGROUND_PIDS=
+    T kill-server 2>/dev/null || true
+    rm -f "$WORK"/status.* "$WORK"/pid.* "$WORK/com1" "$WORK/remote"
 }
