@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages cmake g++ ninja-build
+ensure_packages cmake:cmake g++:g++ ninja:ninja-build
 
 # Quiet when all goes well; the build's own output when it does not.
 quietly() {

@@ -4,8 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-ensure_packages cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev \
-    tmux socat picocom luit locales libncurses-dev
+# luit comes with x11-utils or with the luit package (which breaks older
+# x11-utils): the command is what the tests need.
+ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-config \
+    libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev locales \
+    tmux:tmux socat:socat picocom:picocom luit:luit man:man-db
 
 jobs=$(nproc)
 

@@ -13,15 +13,35 @@ extern "C" {
 
 enum { kMallocSlots = 16 };
 
+/* The live blocks, searched from slot 0; null slots are free. */
 extern void* malloctable[kMallocSlots];
+/* 1 after mMallocInit, 0 before it and after mFreeAll. */
 extern int16_t menusrunning;
 
+/* Empties the table (blocks recorded before are forgotten, not released)
+ * and sets menusrunning to 1. Call it once before the first Screen or
+ * window is made. Sends nothing. */
 void mMallocInit(void);
+
+/* Returns a new uninitialised block of size bytes from malloc, recorded in
+ * the first free slot; the caller owns it until mfree or mFreeAll. Returns
+ * null when the heap refuses (silently) or when all 16 slots are taken:
+ * then the block is given back, "\r\nMalloc Table Full!\a" is shown
+ * through os_printf and a local key is awaited. */
 void* mmalloc(uint16_t size);
+
+/* Releases block (from mmalloc) and clears its slot. A block not in the
+ * table is released all the same, after "\r\nEntry not in Malloc Table!"
+ * through os_printf (which waits for a local key). */
 void mfree(void* block);
+
+/* Releases every block still recorded, for the end of the program; after it
+ * call mMallocInit before using the table again. Does nothing before
+ * mMallocInit or a second time. Sends nothing. */
 void mFreeAll(void);
 
-/* The heap behind the table; tests swap it to refuse or observe requests. */
+/* The heap behind the table (malloc and free by default); returns the hooks
+ * in use before. Tests swap it to refuse or observe requests. */
 typedef struct HeapHooks {
     void* (*alloc)(size_t size);
     void (*release)(void* block);

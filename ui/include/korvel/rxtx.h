@@ -23,22 +23,67 @@ enum {
 /* SetCOM's divisor for 9600 baud (115200 / 12). */
 enum { kDivisor9600 = 12 };
 
-extern int16_t Comport;    /* kPortConsole: console mode; otherwise the UART's base port */
-extern int16_t BaudDelay;  /* ms to wait after ESC on the serial line */
+extern int16_t Comport;    /* kPortConsole: console mode; otherwise the UART's base port (0 before SetCOM) */
+extern int16_t BaudDelay;  /* ms to wait after ESC on the serial line (0 before SetCOM) */
 
+/* Chooses where the library's output goes and its keys come from; call it
+ * once before anything is drawn or read, and again to switch. port is
+ * kPortConsole (the local terminal; the divisor is not used and BaudDelay
+ * keeps its value) or kPortCom1 to kPortCom4 (a remote terminal on that
+ * serial port; any other number means the console). divisor sets the speed,
+ * 115200 / divisor baud (kDivisor9600), and BaudDelay: 2 ms for 12, 4 for
+ * 24, 8 for 48, 16 for 96, 1 for any other. For a serial port it programs
+ * the UART: divisor latch, then 8 data bits, no parity, 1 stop bit; nothing
+ * is sent to the terminal. Reports nothing: an absent UART is not noticed. */
 void SetCOM(int16_t port, int16_t divisor);
+
+/* Sends one byte, raw, to the terminal chosen by SetCOM. On a serial port
+ * it waits, without a time limit, until the UART can take it. */
 void TxChar(uint8_t b);
+
+/* Sends the bytes of a NUL-terminated text through TxChar; "" sends none. */
 void TxString(const char* text);
+
+/* Waits, without a time limit, for one key and returns its KeyCode (see
+ * types.h): a byte, or 0x5B00 plus a code for a cursor or other extended
+ * key. From the console it never returns 0; the platform decodes its key
+ * sequences (on Linux a lone Escape waits ESCDELAY ms). From a serial port,
+ * ESC waits BaudDelay ms for a following byte; ESC x y gives x * 256 + y,
+ * and further bytes of a longer sequence come as keys of their own. Sends
+ * nothing; no key filter (^B, ^L, ^R are plain keys here). */
 KeyCode RxChar(void);
+
+/* The fatal-message routine: writes message and a newline to the local
+ * console (also in serial mode), unformatted, then waits for one local key
+ * and returns it. The library's own messages begin with "\r\n". */
 int16_t os_printf(const char* message);
 
-/* Line buffer: [0] capacity N (signed), [1] count, [2..] text and NUL. */
+/* Line input with echo, from the terminal chosen by SetCOM. line is a
+ * buffer of at least N + 2 bytes: the caller sets line[0] to the capacity N
+ * (a signed byte; at most N - 1 characters are taken, N of 1 or less takes
+ * none); the call writes the count to line[1] and the text, NUL-terminated,
+ * from line[2]. Returns line + 2.
+ *
+ * RxString echoes each character through TxChar at the terminal's cursor;
+ * Backspace or DEL removes the last one and sends 8, 32, 8. Characters past
+ * the capacity are dropped without echo. Enter (13 or 10) ends the line, not
+ * echoed. Escape, ^Z, or an extended key as the first key cancels: count 0,
+ * empty text; what was echoed stays on the terminal. An empty line and a
+ * cancelled one both give count 0. ^B, ^L and ^R are stored as characters. */
 char* RxString(char* line);
+/* As RxString, but each character (Backspace and DEL too) is echoed as '*'.
+ * Enter with nothing typed gives count 1 and an empty text, so that it can
+ * be told from a cancel (count 0). */
 char* RxPassword(char* line);
 
-/* Key filters: ^B toggles colour, ^L and ^R repaint. RxByte handles them
- * itself; RxMenuItem reports them as kKeyRefresh. */
+/* The key filters that menus and dialogs read through, so that ^B, ^L and
+ * ^R work everywhere. RxByte waits for a key (RxChar); on ^B it switches
+ * Colormode (0 to 1, anything else to 0); on ^B, ^L or ^R it repaints the
+ * whole active screen (TxScreen, every cell) and waits again; any other key
+ * it returns. With no active screen the repaint sends nothing. */
 KeyCode RxByte(void);
+/* As RxByte, but ^B (after switching Colormode), ^L and ^R are returned as
+ * kKeyRefresh and nothing is repainted: the caller redraws, then repaints. */
 KeyCode RxMenuItem(void);
 
 #ifdef __cplusplus

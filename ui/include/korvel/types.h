@@ -2,8 +2,9 @@
  * attribute bits. Usable from C (C11) and C++ (C++11 and later).
  *
  * Window, Screen, Cell, KeyCode, Menu and MenuItem are global names, as the
- * library's interface has always had them. X11's headers define Window and
- * Screen too: a file must not include both. */
+ * library's interface has always had them. X11's headers define Window,
+ * Screen and KeyCode too: a file must not include both; keep the X11 code
+ * and the korvel code in separate files. */
 #ifndef KORVEL_TYPES_H
 #define KORVEL_TYPES_H
 

@@ -13,46 +13,136 @@
 extern "C" {
 #endif
 
-extern uint8_t Colormode;    /* 0 black-and-white, anything else colour */
-extern uint8_t BoxNumber;    /* stepped within 0..7 by the menus */
+/* Painting and sending are separate: the functions that paint (CreateScreen,
+ * TextXY, WinClear, WinPairXY, WinTextXY, MenuUpdate) change cells of a
+ * Screen only; the Tx functions, GoToXY, WinTx, WinTxLine and WinClose send.
+ * Coordinates: screen columns 0-79 and rows 0-24, rectangles inclusive;
+ * GoToXY and escape sequences count from 1. Nothing checks that a rectangle
+ * lies on the screen: keep it there. A null Window or Screen makes a
+ * function do nothing. Allocation failures show a message through os_printf
+ * (local console, waits for a local key) and give a null result. */
+
+extern uint8_t Colormode;    /* 0 black-and-white, anything else colour (read when sending) */
+extern uint8_t BoxNumber;    /* stepped within 0..7 by '+'/'-' in menus, for display functions */
 extern int16_t gUserChoice;  /* index of the last highlighted menu line */
 extern Window* StatusWin;    /* the application's status line, or null */
 extern int16_t CursorX;      /* terminal column last given to GoToXY */
 extern int16_t CursorY;      /* terminal row last given to GoToXY */
 
-/* Defined by the application. */
+/* Defined by the application, which must define both. MenuOpen ignores
+ * Escape and ^Z in the menu at &mainmenu (leave it through an action), and
+ * MenuUpdate calls StatusLineFunction after every menu drawing while
+ * StatusWin is not null (it repaints the status window and sends it). */
 extern Menu mainmenu;
 void StatusLineFunction(void);
 
 /* Screen buffer */
+
+/* A new Screen (4000 bytes through mmalloc) with every cell set to fill;
+ * the caller owns it (mfree). Null on failure, after "\r\nMalloc Failed ...
+ * CreateScreen()". Sends nothing. */
 Screen* CreateScreen(Cell fill);
+/* The Screen that the repaint keys and the menus and dialogs use; TxScreen
+ * sets it. Null before any. Owns nothing. */
 void SetActiveScreen(Screen* screen);
 Screen* GetActiveScreen(void);
+/* Writes text into cells from (col, row) with attribute attr, cut at column
+ * 79; never wraps, and row 25 or beyond writes nothing. Sends nothing. */
 void TextXY(Screen* screen, int16_t col, int16_t row, uint8_t attr, const char* text);
 
 /* Windows */
+
+/* Opens a window over the rectangle (inclusive) of screen and saves the
+ * cells it covers; paint it with WinClear next. Null, with nothing shown,
+ * when left >= right, top > bottom or screen is null; null after a
+ * "\r\nMalloc Failed ... WinOpen(...)" message when memory runs out. The
+ * caller owns it until WinClose or WinFastClose; close nested windows in
+ * the reverse order of opening. Draws and sends nothing. */
 Window* WinOpen(Screen* screen, int16_t left, int16_t top, int16_t right, int16_t bottom);
+/* Puts the saved cells back, sends the rectangle (WinTx) and frees the
+ * window; the terminal again shows what was under it. */
 void WinClose(Window* win);
+/* Frees the window without restoring or sending anything. */
 void WinFastClose(Window* win);
+/* Sends the window's whole rectangle (TxRect); with a shadow and colour on,
+ * then the window's colours, ESC [ 3 f m ESC [ 4 b m. */
 void WinTx(Window* win);
+/* Sends interior line n (0: the row below the top border), without the side
+ * borders: what a menu or a choice box re-sends after a change. */
 void WinTxLine(Window* win, int16_t n);
+/* Paints the whole window: border by style (kStyleBorderMask: 1 single, 2
+ * double, 0 or 3 spaces), title on the top border from the third column
+ * (stored, at most 31 characters; drawn up to width - 5), interior of fill,
+ * all in attr; with kStyleShadow the frame is one column and one row
+ * smaller and the last column and row turn grey (attribute 7, characters
+ * kept). A one-row window is its top row only. title is never null ("" for
+ * none). Wipes any text written before. Sends nothing. */
 void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_t style);
+/* Writes text with attribute attr at (col, row) relative to the window's
+ * top-left cell (the frame's corner: the interior starts at 1, 1). Cut
+ * before column right; a row below bottom writes nothing. Sends nothing. */
 void WinPairXY(Window* win, int16_t col, int16_t row, uint8_t attr, const char* text);
+/* As WinPairXY, keeping each cell's attribute (text in the window's colours). */
 void WinTextXY(Window* win, int16_t col, int16_t row, const char* text);
 
 /* Rendering */
+
+/* Appends to dest the complete encoding of one cell: ESC [ m, then in
+ * colour ESC [ 7 m for reverse or ESC [ 3 f m ESC [ 4 b m, ESC [ 1 m for
+ * bold, then the character (in black-and-white only reverse and bold). dest
+ * needs room for 19 more bytes. */
 void StrCatPair(char* dest, Cell cell);
+/* Moves the terminal cursor to column x, row y (from 1): ESC [ y ; x H, and
+ * remembers them in CursorX, CursorY. */
 void GoToXY(int16_t x, int16_t y);
+/* Sends the rectangle's cells, a row at a time: a cursor move at the start
+ * of each row (and after a control character), an attribute sequence only
+ * where the attribute changes. A row that would pass 480 bytes stops the
+ * call after "\r\nTxRect buffer overflow." through os_printf. */
 void TxRect(Screen* screen, int16_t left, int16_t top, int16_t right, int16_t bottom);
+/* Sends rows 0 to 23 of screen (row 24 never) as TxRect does, allcells 0
+ * skipping the cells that hold a space, then moves the cursor back to
+ * CursorX, CursorY; makes screen the active one. */
 void TxScreen(Screen* screen, int16_t allcells);
+/* Clears the terminal: ESC [ m ESC [ 2 J ESC [ 1 ; 1 H, and in colour bold
+ * with the colours of attr and a second clear, so that the whole terminal
+ * takes attr's background. */
 void TxClrscr(uint16_t attr);
 
-/* Menus and dialogs */
+/* Menus and dialogs. They read keys through RxByte or RxMenuItem (^B, ^L,
+ * ^R work in them), open their windows on the active screen, close them
+ * before returning, and return -1, having drawn nothing, when there is no
+ * active screen or their window cannot be opened. Before each key they park
+ * the cursor at GoToXY(1, 24) (the message box: on its text's last cell). */
+
+/* Draws every line of menu into its open window win, line i at row i + 1:
+ * the line at index choice (-1: none) with bit 7 of attr inverted (reverse),
+ * each hot letter with bit 3 inverted (bold); sets gUserChoice to choice
+ * unless it is -1; then calls menu->display and StatusLineFunction. Sends
+ * nothing itself. */
 void MenuUpdate(Window* win, Menu* menu, int16_t choice);
+/* Runs menu until a line is chosen or it is closed; nested calls stack.
+ * The window sits at (x, y), one column wider than the longest line and
+ * count + 2 rows high (one more each with a shadow). Keys: Up and Down
+ * (skipping unselectable lines, wrapping round), a line's hot letter in
+ * either case (moves there), Enter (runs the action, see MenuFunc, or
+ * returns the line's index when it has none), Escape or ^Z (returns 27 or
+ * 26; not in mainmenu), '?' (menu->help, or MenuHelp), '+' or Right and '-'
+ * or Left (step BoxNumber and redraw). A menu whose line 0 is unselectable
+ * is display-only: those keys keep it open, any other closes it with 27. */
 int16_t MenuOpen(Menu* menu);
+/* A message box at (x, y) with title ("" for none) and text on one line;
+ * waits for a key and returns it. */
 int16_t WinMessage(int16_t x, int16_t y, const char* title, const char* text);
+/* A box at (x, y) with text (at least 4 characters) and the buttons
+ * " Yes " and " No ", starting on Yes when deflt is 1, else on No. Left or
+ * 'Y' choose Yes, Right or 'N' No; Enter returns 'Y' or 'N', Escape or ^Z
+ * return -1. The box is text length + 3 columns by 6 rows. */
 int16_t WinYesNoBox(int16_t deflt, int16_t x, int16_t y, const char* text);
+/* As WinYesNoBox with " ON " and " OFF ": Left or 'N' choose ON (returns
+ * 'N'), Right or 'F' OFF (returns 'F'). */
 int16_t WinOnOffBox(int16_t deflt, int16_t x, int16_t y, const char* text);
+/* The keyboard help of menus in a box at rows 12 to 21, until a key; 0. */
 int16_t MenuHelp(void);
 
 #ifdef __cplusplus

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# korvel as its users get it: configured without any test library, built,
+# installed into a temporary prefix; every installed header compiled alone
+# as C and C++; both examples built against the prefix with find_package and
+# with pkg-config, as a subproject too, and driven in a real terminal; the
+# program's --help, --version, usage errors and man page.
+# Usage: package_test.sh SOURCE_DIR
+SRC=$(cd "$1" && pwd)
+. "$SRC/tests/platform/tmux_harness.sh"
+. "$SRC/tests/platform/korvel_screens.sh"
+unset CFLAGS CXXFLAGS LDFLAGS CMAKE_PREFIX_PATH PKG_CONFIG_PATH
+jobs=$(nproc)
+P=$WORK/prefix
+NO_TEST_LIBS=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+
+quietly() {
+    local out
+    out=$("$@" 2>&1) || { printf '%s\n' "$out" >&2; fail "$*"; }
+}
+
+# Install, as the README says, with nothing of the tests.
+quietly cmake -S "$SRC" -B "$WORK/build" -DBUILD_TESTING=OFF "${NO_TEST_LIBS[@]}"
+quietly cmake --build "$WORK/build" -j "$jobs"
+quietly cmake --install "$WORK/build" --prefix "$P"
+
+(cd "$P" && find . -type f | sort) > "$WORK/installed"
+cat > "$WORK/installed.expected" <<'LIST'
+./bin/korvel
+./include/korvel/korvel.h
+./include/korvel/linux.h
+./include/korvel/mmalloc.h
+./include/korvel/platform.h
+./include/korvel/rxtx.h
+./include/korvel/types.h
+./include/korvel/uart.h
+./include/korvel/userint.h
+./lib/cmake/korvel/korvelConfig.cmake
+./lib/cmake/korvel/korvelConfigVersion.cmake
+./lib/cmake/korvel/korvelTargets-noconfig.cmake
+./lib/cmake/korvel/korvelTargets.cmake
+./lib/libkorvel_linux.a
+./lib/libkorvel_mmalloc.a
+./lib/libkorvel_rxtx.a
+./lib/libkorvel_seam.a
+./lib/libkorvel_userint.a
+./lib/pkgconfig/korvel.pc
+./share/man/man1/korvel.1
+LIST
+diff "$WORK/installed.expected" "$WORK/installed" >&2 || fail "installed files differ from the list"
+
+# Each header alone; only a header that says so in its first lines is C++ only.
+C_STANDARD_HEADERS=" assert.h ctype.h errno.h float.h inttypes.h limits.h stdarg.h stdbool.h stddef.h stdint.h stdio.h stdlib.h string.h "
+cxx_only=()
+for h in "$P"/include/korvel/*.h; do
+    name=korvel/$(basename "$h")
+    while read -r inc; do
+        case "$inc" in
+        \<korvel/*\>) inc=${inc#<}; inc=${inc%>}
+            [ -f "$P/include/$inc" ] || fail "$name includes $inc, which is not installed" ;;
+        \<*\>) inc=${inc#<}; inc=${inc%>}
+            [[ "$C_STANDARD_HEADERS" == *" $inc "* ]] || fail "$name includes <$inc>, not a C standard header" ;;
+        *) fail "$name includes $inc: only <korvel/...> and standard headers" ;;
+        esac
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*//p' "$h")
+    printf '#include <%s>\n' "$name" > "$WORK/one.c"
+    if head -n 3 "$h" | grep -F "C++ only" >/dev/null; then
+        cxx_only+=("$name")
+    else
+        gcc -std=c11 -Wall -Wextra -Werror -pedantic-errors -fsyntax-only -I "$P/include" -x c "$WORK/one.c" 2> "$WORK/cc.err" ||
+            { cat "$WORK/cc.err" >&2; fail "$name does not compile alone as C11"; }
+    fi
+    for std in c++11 c++17 c++20; do
+        g++ -std=$std -Wall -Wextra -Werror -pedantic-errors -fsyntax-only -I "$P/include" -x c++ "$WORK/one.c" 2> "$WORK/cc.err" ||
+            { cat "$WORK/cc.err" >&2; fail "$name does not compile alone as $std"; }
+    done
+done
+[ "${cxx_only[*]}" = "korvel/platform.h" ] || fail "C++-only headers: ${cxx_only[*]:-none}, expected korvel/platform.h"
+
+# The examples: with find_package, with pkg-config, and as a subproject.
+EX=$SRC/examples
+for ex in c_menu cpp_picklist; do
+    quietly cmake -S "$EX/$ex" -B "$WORK/$ex.cmake" -DCMAKE_PREFIX_PATH="$P" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    quietly cmake --build "$WORK/$ex.cmake"
+    cp -r "$EX/$ex" "$WORK/$ex.pc"
+    quietly env PKG_CONFIG_PATH="$P/lib/pkgconfig" make -C "$WORK/$ex.pc" \
+        CFLAGS="-O2 -Wall -Wextra -Werror" CXXFLAGS="-O2 -Wall -Wextra -Werror"
+done
+mkdir "$WORK/sub"
+cat > "$WORK/sub/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(sub LANGUAGES C CXX)
+add_subdirectory("$SRC" korvel)
+add_executable(c_menu "$EX/c_menu/main.c")
+target_link_libraries(c_menu PRIVATE korvel::linux)
+add_executable(cpp_picklist "$EX/cpp_picklist/main.cpp")
+target_link_libraries(cpp_picklist PRIVATE korvel::linux)
+CMAKE
+quietly cmake -S "$WORK/sub" -B "$WORK/sub/build" "${NO_TEST_LIBS[@]}"
+quietly cmake --build "$WORK/sub/build" -j "$jobs"
+for part in demo tests bench; do
+    [ ! -e "$WORK/sub/build/korvel/$part" ] || fail "the subproject builds its $part"
+done
+
+c_desktop() {
+    new_screen
+    box 0 0 single "" "$(printf '%-78s' ' korvel in C: pick a line with its letter, then Enter')"
+    box 5 5 double "[ C menu ]" " Name...       " " Password...   " " Hello         " "$(rep ─ 15)" " Quit          "
+}
+
+# The C example: hot letters, a name and a password typed, message boxes.
+drive_c_menu() {
+    local n=$1 program=$2
+    run_in_window "$n" 80 24 "$program"
+    { c_desktop; show; } | wait_screen "$n" "the C example's desktop"
+    echo "6: Name...       " | wait_reverse "$n" "the first line"
+    T send-keys -t "t:$n" P
+    echo "7: Password...   " | wait_reverse "$n" "hot letter P"
+    T send-keys -t "t:$n" n Enter
+    wait_text "$n" "┌─[ Your name ]──────────┐"
+    T send-keys -t "t:$n" A d x BSpace a
+    wait_text "$n" "│ Ada                    │"
+    T send-keys -t "t:$n" Enter
+    { c_desktop; show; } | wait_screen "$n" "the desktop after the name"
+    T send-keys -t "t:$n" h Enter
+    { c_desktop; message_box 20 12 "[ Hello ]" " Hello, Ada! "; show; } | wait_screen "$n" "the greeting"
+    T send-keys -t "t:$n" Escape
+    { c_desktop; show; } | wait_screen "$n" "the desktop after the greeting"
+    T send-keys -t "t:$n" p Enter
+    wait_text "$n" "┌─[ Password ]───────────┐"
+    T send-keys -t "t:$n" s e c r e t
+    wait_text "$n" "│ ******                 │"
+    T send-keys -t "t:$n" Enter
+    { c_desktop; message_box 20 12 "[ Password ]" " A password of 6 characters "; show; } |
+        wait_screen "$n" "the password's length"
+    T send-keys -t "t:$n" Enter p Enter
+    wait_text "$n" "┌─[ Password ]───────────┐"
+    T send-keys -t "t:$n" x Escape
+    { c_desktop; message_box 20 12 "[ Password ]" " No password: cancelled "; show; } | wait_screen "$n" "the cancelled password"
+    T send-keys -t "t:$n" Enter Escape
+    { c_desktop; show; } | wait_screen "$n" "the menu, which Escape does not close"
+    T send-keys -t "t:$n" q Enter
+    expect_status "$n" 0
+    { new_screen; show; } | wait_screen "$n" "the screen cleared at exit"
+    expect_restored "$n"
+    expect_stderr "$n" ""
+}
+
+cpp_desktop() {
+    new_screen
+    box 5 5 double "[ C++ menu ]" " Pick a fruit... " " Quit            "
+    put 23 0 "  $1"
+}
+
+# The C++ example: a pick list shown in the status line, a Yes/No box.
+drive_cpp_picklist() {
+    local n=$1 program=$2
+    run_in_window "$n" 80 24 "$program"
+    { cpp_desktop "No fruit picked"; show; } | wait_screen "$n" "the C++ example's desktop"
+    T send-keys -t "t:$n" Enter
+    { cpp_desktop "No fruit picked"; box 30 7 single "[ Fruit ]" " Apple      " " Banana     " " Cherry     "; show; } |
+        wait_screen "$n" "the pick list"
+    printf '%s\n' "6: Pick a fruit... " "8: Apple      " | wait_reverse "$n" "Apple highlighted"
+    T send-keys -t "t:$n" c Enter
+    { cpp_desktop Cherry; show; } | wait_screen "$n" "Cherry in the status line"
+    T send-keys -t "t:$n" Enter Down Enter
+    { cpp_desktop Banana; show; } | wait_screen "$n" "Banana in the status line"
+    T send-keys -t "t:$n" q Enter
+    { cpp_desktop Banana; choice_box 20 12 " Do you really want to quit? " " Yes " " No "; show; } |
+        wait_screen "$n" "the Yes/No box"
+    printf '%s\n' "7: Quit            " "15: No " | wait_reverse "$n" "No, the default"
+    T send-keys -t "t:$n" Enter
+    { cpp_desktop Banana; show; } | wait_screen "$n" "the menu after No"
+    T send-keys -t "t:$n" Enter y Enter
+    expect_status "$n" 0
+    { new_screen; show; } | wait_screen "$n" "the screen cleared at exit"
+    expect_restored "$n"
+    expect_stderr "$n" ""
+}
+
+# Window 0 first: it starts the tmux session.
+n=0
+for built in cmake pc; do
+    drive_c_menu $n "$WORK/c_menu.$built/c_menu"
+    n=$((n + 1))
+    drive_cpp_picklist $n "$WORK/cpp_picklist.$built/cpp_picklist"
+    n=$((n + 1))
+done
+drive_c_menu $n "$WORK/sub/build/c_menu"
+drive_cpp_picklist $((n + 1)) "$WORK/sub/build/cpp_picklist"
+
+# The program's options, and its man page saying the same and more.
+KORVEL=$P/bin/korvel
+version=$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --modversion korvel)
+[ "$("$KORVEL" --version)" = "korvel $version" ] || fail "--version is not \"korvel $version\""
+"$KORVEL" --help > "$WORK/help" 2> "$WORK/help.err" || fail "--help did not exit 0"
+[ ! -s "$WORK/help.err" ] || fail "--help wrote to standard error"
+for word in "Usage: korvel" UI_COM1 UI_CHARSET ESCDELAY "Exit status:" "^C" "answer 3"; do
+    grep -F -- "$word" "$WORK/help" >/dev/null || fail "--help does not mention $word"
+done
+for args in "--bogus" "-h" "extra" "--version=1"; do
+    status=0
+    # shellcheck disable=SC2086
+    "$KORVEL" $args > "$WORK/usage.out" 2> "$WORK/usage.err" || status=$?
+    [ "$status" = 2 ] || fail "korvel $args: exit status $status, expected 2"
+    [ ! -s "$WORK/usage.out" ] || fail "korvel $args wrote to standard output"
+    grep -F "Usage: korvel" "$WORK/usage.err" >/dev/null || fail "korvel $args: no usage on standard error"
+done
+
+MANWIDTH=80 man --warnings -l "$P/share/man/man1/korvel.1" > "$WORK/man" 2> "$WORK/man.err" || fail "man -l failed"
+[ ! -s "$WORK/man.err" ] || { cat "$WORK/man.err" >&2; fail "man page warnings"; }
+for word in "START-UP DIALOGUE" "CONSOLE MODE" "SERIAL MODE" KEYS ENVIRONMENT "EXIT STATUS" EXAMPLES \
+    socat picocom UI_COM1 UI_CHARSET ESCDELAY "korvel $version"; do
+    grep -F -- "$word" "$WORK/man" >/dev/null || fail "the man page does not mention $word"
+done
+sed -n '/^Exit status:/,$s/^  \([0-9][0-9]*\) .*/\1/p' "$WORK/help" > "$WORK/help.statuses"
+sed -n '/^EXIT STATUS/,/^[A-Z]/s/^       \([0-9][0-9]*\) .*/\1/p' "$WORK/man" > "$WORK/man.statuses"
+[ "$(cat "$WORK/help.statuses")" = "$(printf '%s\n' 0 1 2 130 255)" ] || fail "--help's exit statuses: $(cat "$WORK/help.statuses")"
+diff "$WORK/help.statuses" "$WORK/man.statuses" >&2 || fail "the man page and --help list other exit statuses"
+echo PASS
