@@ -128,12 +128,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    KorvelLinuxSettings settings;
-    KorvelLinuxDefaults(&settings);
-    KorvelError e = KorvelLinuxFromEnv(&settings, why, sizeof why);
-    if (e == KORVEL_OK)
-        e = KorvelLinuxStart(&settings, why, sizeof why);
-    if (e != KORVEL_OK)
-        KorvelLinuxFail(e, why);
+    KorvelLinuxStartFromEnv();
     return KorvelMain();
 }

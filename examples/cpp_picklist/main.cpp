@@ -40,14 +40,7 @@ void StatusLineFunction()
 
 int main()
 {
-    KorvelLinuxSettings settings;
-    KorvelLinuxDefaults(&settings);
-    char why[256];
-    KorvelError e = KorvelLinuxFromEnv(&settings, why, sizeof why);
-    if (e == KORVEL_OK)
-        e = KorvelLinuxStart(&settings, why, sizeof why);
-    if (e != KORVEL_OK)
-        KorvelLinuxFail(e, why);
+    KorvelLinuxStartFromEnv();
 
     SetCOM(kPortConsole, kDivisor9600);
     mMallocInit();
