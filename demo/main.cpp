@@ -2,9 +2,18 @@
 
 #include "korvel.h"
 #include "korvel/linux.h"
+#include "start_options.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    StartChoice start = ParseStartOptions(argc, argv);
+    if (start.kind == StartChoice::kHelp || start.kind == StartChoice::kBad) {
+        bool help = start.kind == StartChoice::kHelp;
+        if (!help)
+            std::fprintf(stderr, "%s: unknown option %s\n", argv[0], start.bad);
+        std::fprintf(help ? stdout : stderr, "usage: %s [--console | --line N]\n%s", argv[0], kStartOptionsHelp);
+        return help ? 0 : 2;
+    }
     KorvelLinuxSettings settings;
     KorvelLinuxDefaults(&settings);
     char why[256];
@@ -13,5 +22,5 @@ int main()
         e = KorvelLinuxStart(&settings, why, sizeof why);
     if (e != KORVEL_OK)
         KorvelLinuxFail(e, why);
-    return KorvelMain();
+    return start.kind == StartChoice::kPort ? KorvelOnPort(start.port) : KorvelMain();
 }

@@ -1,6 +1,7 @@
 #include "linux_platform.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "errors.h"
+#include "escape_window.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -45,6 +47,16 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     keyboard_tty_ = isatty(in_.fd()) != 0;
     screen_tty_ = isatty(out_.fd()) != 0;
     out_.SetFailHandler(OnConsoleWriteFail, this);
+    for (const auto& line : settings_.lines)
+        if (line.kind() == LineKind::kTelnet && !telnet_)
+            telnet_ = std::make_unique<TelnetCodec>();
+    if (telnet_) {
+        in_.SetTelnet(telnet_.get(), &out_);
+        out_.SetTelnet(true);
+    }
+    struct stat st{};
+    bool socket = fstat(out_.fd(), &st) == 0 && S_ISSOCK(st.st_mode);
+    crlf_ = !screen_tty_ && (socket || telnet_ != nullptr);
 }
 
 LinuxPlatform::~LinuxPlatform()
@@ -70,6 +82,14 @@ void LinuxPlatform::FlushAtExit()
         if (u)
             u->Quiet();
     FlushAll();
+    for (auto& u : uarts_) {
+        if (!u || u->dropped() == 0)
+            continue;
+        std::string line = Program() + ": " + u->name() + ": " + std::to_string(u->dropped()) +
+                           " received bytes dropped (the program could not take them in time)\n";
+        ssize_t r = write(STDERR_FILENO, line.data(), line.size());
+        (void)r;
+    }
 }
 
 // What the dialogue's read left of its line (at least the line end after
@@ -172,7 +192,7 @@ void LinuxPlatform::PutLine(const char* text)
 {
     screen_.Put(text, std::strlen(text));
     // puts' newline, as a terminal with output processing would show it.
-    if (raw_)
+    if (raw_ || crlf_)
         screen_.Put('\r');
     screen_.Put('\n');
     screen_.Flush();
@@ -234,6 +254,15 @@ void LinuxPlatform::TakeOverStdio(void* ctx)
     self->EnterKeyMode();
 }
 
+// Where a device line runs, on the local terminal, as terminal programs
+// show their settings; a stdio or telnet line has no local terminal.
+void LinuxPlatform::Announce(void* ctx, const std::string& where)
+{
+    auto* self = static_cast<LinuxPlatform*>(ctx);
+    if (self->screen_tty_)
+        self->PutLine((Program() + ": running on " + where + "; ^C here to stop").c_str());
+}
+
 Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
 {
     for (size_t i = 0; i < uarts_.size(); ++i) {
@@ -241,7 +270,8 @@ Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
             continue;
         *offset = static_cast<uint16_t>(port - kPortBase[i]);
         if (!uarts_[i])
-            uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i], Uart8250::Stdio{&in_, &out_, TakeOverStdio, this});
+            uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i],
+                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this, Announce});
         return uarts_[i].get();
     }
     return nullptr;
@@ -263,6 +293,17 @@ void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
 
 void LinuxPlatform::Delay(unsigned ms)
 {
+    for (auto& u : uarts_) {
+        if (!u || !u->after_escape())
+            continue;
+        DelayPlan plan = PlanDelay(true, ms, u->escape_window_ms(), NowMs());
+        if (!plan.ends_on_byte)
+            break;
+        FlushAll();
+        u->WaitForByte(plan.until_ms);
+        u->OnDelay();
+        return;
+    }
     FlushAll();
     for (auto& u : uarts_)
         if (u)
