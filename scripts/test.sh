@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 ensure_packages cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev \
-    tmux socat picocom luit locales libncurses-dev
+    tmux socat picocom luit locales libncurses-dev inetutils-telnet strace iproute2 systemd \
+    clang libclang-rt-14-dev
 
 jobs=$(nproc)
 
@@ -18,3 +19,9 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DU
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+# The protocol decoders' fuzz targets, each for a bounded time.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUI_WERROR=ON \
+    -DUI_FUZZ=ON -DKORVEL_TESTS=OFF -DKORVEL_DEMO=OFF -DUI_BENCH=OFF -DKORVEL_INSTALL=OFF
+cmake --build build-fuzz -j "$jobs"
+tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-20}"

@@ -4,7 +4,9 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The platform's own settings come from each test, never from the caller.
-unset TMUX UI_CHARSET UI_WIRE ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4
+unset TMUX UI_CHARSET UI_WIRE ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4 \
+    UI_COM1_CHARSET UI_COM2_CHARSET UI_COM3_CHARSET UI_COM4_CHARSET \
+    UI_COM1_ESCDELAY UI_COM2_ESCDELAY UI_COM3_ESCDELAY UI_COM4_ESCDELAY
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ui-e2e.XXXXXX")
 SOCK="ui-e2e-$(basename "$WORK")"
