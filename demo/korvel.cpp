@@ -71,13 +71,18 @@ void StatusLineFunction(void)
 
 int16_t KorvelMain(void)
 {
+    int16_t port = ChooseMode();
+    if (port < 0)
+        return 0;
+    return KorvelOnPort(port);
+}
+
+int16_t KorvelOnPort(int16_t port)
+{
     Screen* desktop = nullptr;
     Window* header = nullptr;
     int16_t result = 0;
 
-    int16_t port = ChooseMode();
-    if (port < 0)
-        return 0;
     SetCOM(port, kDivisor9600);
 
     Colormode = 1;

@@ -22,6 +22,8 @@ struct RuleLine {
 // The program: start-up dialogue, desktop, main menu, shutdown. Returns the
 // exit status: 0 after quitting the dialogue, -1 otherwise.
 int16_t KorvelMain(void);
+// The program after the dialogue, on the port it chose (SetCOM's number).
+int16_t KorvelOnPort(int16_t port);
 
 // Fill of every desktop cell; its attribute also clears the terminal at start.
 extern Cell SCREENBACKGROUND;

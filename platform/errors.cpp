@@ -15,17 +15,21 @@ struct ErrorEntry {
     KorvelError error;
     const char* text;     // KorvelErrorText
     const char* message;  // the message, with "%s" where the subject goes
+    int status;           // the program's exit status
+    bool reported;        // whether the message goes to standard error
 };
 
-constexpr std::array<ErrorEntry, 8> kErrors{{
-    {KORVEL_OK, "no error", "no error"},
-    {KORVEL_ERR_SETTING, "bad setting", "%s"},
-    {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24"},
-    {KORVEL_ERR_LINE_OPEN, "cannot open the line", "cannot open %s"},
-    {KORVEL_ERR_LINE_SETUP, "cannot set up the terminal", "cannot set up %s"},
-    {KORVEL_ERR_INPUT_ENDED, "keyboard input ended", "keyboard input ended"},
-    {KORVEL_ERR_HANGUP, "hung up", "%s hung up"},
-    {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s"},
+constexpr std::array<ErrorEntry, 9> kErrors{{
+    {KORVEL_OK, "no error", "no error", 1, true},
+    {KORVEL_ERR_SETTING, "bad setting", "%s", 1, true},
+    {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24", 1, true},
+    {KORVEL_ERR_LINE_OPEN, "cannot open the line", "cannot open %s", 1, true},
+    {KORVEL_ERR_LINE_SETUP, "cannot set up the terminal", "cannot set up %s", 1, true},
+    {KORVEL_ERR_INPUT_ENDED, "keyboard input ended", "keyboard input ended", 1, true},
+    {KORVEL_ERR_HANGUP, "hung up", "%s hung up", 1, true},
+    {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s", 1, true},
+    // How a telnet user leaves: a supervisor must not log it as a failure.
+    {KORVEL_SESSION_ENDED, "the session ended", "%s closed the connection", 0, false},
 }};
 
 const ErrorEntry& Entry(KorvelError error)
@@ -59,8 +63,9 @@ std::string ErrorMessage(KorvelError error, std::string_view subject, int err)
 
 void Fail(KorvelError error, std::string_view subject, int err)
 {
+    const ErrorEntry& e = Entry(error);
     std::string line = Program() + ": " + ErrorMessage(error, subject, err);
-    tty::Quit(1, line.c_str());
+    tty::Quit(e.status, e.reported ? line.c_str() : nullptr);
 }
 
 }  // namespace plat
@@ -69,7 +74,8 @@ extern "C" const char* KorvelErrorText(KorvelError error) { return plat::Entry(e
 
 extern "C" void KorvelLinuxFail(KorvelError error, const char* detail)
 {
+    const plat::ErrorEntry& e = plat::Entry(error);
     bool given = detail != nullptr && *detail != '\0';
-    std::string line = plat::Program() + ": " + (given ? detail : plat::Entry(error).text);
-    plat::tty::Quit(1, line.c_str());
+    std::string line = plat::Program() + ": " + (given ? detail : e.text);
+    plat::tty::Quit(e.status, e.reported ? line.c_str() : nullptr);
 }

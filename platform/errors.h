@@ -17,7 +17,8 @@ std::string Program();
 std::string ErrorMessage(KorvelError error, std::string_view subject, int err = 0);
 
 // Reports "program: message" on standard error, puts the terminals back and
-// ends the program with status 1.
+// ends the program with status 1; KORVEL_SESSION_ENDED ends it with status 0
+// and no message.
 [[noreturn]] void Fail(KorvelError error, std::string_view subject, int err = 0);
 
 }  // namespace plat

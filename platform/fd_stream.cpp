@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "telnet.h"
+
 namespace plat {
 
 uint64_t NowMs()
@@ -40,6 +42,58 @@ bool FdReader::DropRestOfLine()
     return false;
 }
 
+void FdReader::Append(const uint8_t* p, size_t n)
+{
+    if (Empty()) {
+        buf_.clear();
+        pos_ = 0;
+    }
+    size_t held = buf_.size() - pos_;
+    size_t room = held >= capacity_ ? 0 : capacity_ - held;
+    size_t take = n < room ? n : room;
+    if (pos_ > 0 && buf_.size() + take > capacity_) {
+        buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
+        pos_ = 0;
+    }
+    buf_.insert(buf_.end(), p, p + take);
+    dropped_ += n - take;
+}
+
+FdReader::Got FdReader::ReadOnce()
+{
+    uint8_t tmp[4096];
+    ssize_t n = read(fd_, tmp, sizeof tmp);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return Got::kNothing;
+    if (n <= 0) {
+        // End of file, or EIO from a terminal that has hung up.
+        end_errno_ = n < 0 ? errno : 0;
+        ended_ = true;
+        return Got::kEnded;
+    }
+    if (telnet_ == nullptr) {
+        Append(tmp, static_cast<size_t>(n));
+        return Got::kBytes;
+    }
+    data_.clear();
+    telnet_->Receive(std::span<const uint8_t>(tmp, static_cast<size_t>(n)), data_, reply_);
+    if (!reply_.empty() && reply_to_ != nullptr) {
+        reply_to_->PutCommand(reply_);
+        reply_.clear();
+    }
+    Append(reinterpret_cast<const uint8_t*>(data_.data()), data_.size());
+    return data_.empty() ? Got::kNothing : Got::kBytes;
+}
+
+void FdReader::Drain()
+{
+    for (int i = 0; i < 64 && !ended_; ++i) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || ReadOnce() == Got::kEnded)
+            return;
+    }
+}
+
 FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
 {
     if (ended_)
@@ -70,22 +124,15 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             ended_ = true;
             return Wait::kEnded;
         }
-        uint8_t tmp[4096];
-        ssize_t n = read(fd_, tmp, sizeof tmp);
-        if (n > 0) {
-            if (Empty()) {
-                buf_.clear();
-                pos_ = 0;
-            }
-            buf_.insert(buf_.end(), tmp, tmp + n);
+        Got got = ReadOnce();
+        // Answers to the client's commands go out at once, even while the
+        // program only waits for a key.
+        if (reply_to_ != nullptr && reply_to_->HasCommands())
+            reply_to_->Flush();
+        if (got == Got::kBytes)
             return Wait::kData;
-        }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        // End of file, or EIO from a terminal that has hung up.
-        end_errno_ = n < 0 ? errno : 0;
-        ended_ = true;
-        return Wait::kEnded;
+        if (got == Got::kEnded)
+            return Wait::kEnded;
     }
 }
 
@@ -95,7 +142,41 @@ void FdWriter::Put(const char* p, size_t n)
         Put(static_cast<uint8_t>(p[i]));
 }
 
+void FdWriter::PutCommand(std::string_view bytes)
+{
+    // A client that floods us with requests while we cannot send gets no
+    // more answers than this.
+    if (commands_.size() < 4096)
+        commands_.append(bytes);
+}
+
 void FdWriter::Flush()
+{
+    if (!commands_.empty()) {
+        buf_.insert(buf_.end(), commands_.begin(), commands_.end());
+        commands_.clear();
+    }
+    Send();
+}
+
+void FdWriter::WaitWritable()
+{
+    for (;;) {
+        bool drain = drain_ != nullptr && !drain_->ended();
+        pollfd fds[2] = {{fd_, POLLOUT, 0}, {drain ? drain_->fd() : -1, POLLIN, 0}};
+        int r = poll(fds, drain ? 2 : 1, -1);
+        if (r < 0 && errno != EINTR)
+            return;
+        if (r <= 0)
+            continue;
+        if (drain && fds[1].revents != 0)
+            drain_->Drain();
+        if (fds[0].revents != 0)
+            return;
+    }
+}
+
+void FdWriter::Send()
 {
     size_t done = 0;
     while (done < buf_.size() && !failed_) {
@@ -108,8 +189,7 @@ void FdWriter::Flush()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            poll(&p, 1, -1);
+            WaitWritable();
             continue;
         }
         failed_ = true;

@@ -5,16 +5,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
+
+class FdWriter;
+class TelnetCodec;
 
 uint64_t NowMs();
 
 class FdReader {
 public:
-    explicit FdReader(int fd) : fd_(fd) {}
+    // At most this many received bytes wait to be taken; past it, what
+    // arrives while the program cannot take it is dropped and counted, as a
+    // UART overrun drops it.
+    static constexpr size_t kCapacity = 65536;
+
+    explicit FdReader(int fd, size_t capacity = kCapacity) : fd_(fd), capacity_(capacity) {}
     int fd() const { return fd_; }
+
+    // From now on what arrives is telnet: the key bytes are buffered, the
+    // answers to the client's commands go to reply_to as commands.
+    void SetTelnet(TelnetCodec* codec, FdWriter* reply_to)
+    {
+        telnet_ = codec;
+        reply_to_ = reply_to;
+    }
+    TelnetCodec* telnet() const { return telnet_; }
 
     bool Empty() const { return pos_ == buf_.size(); }
     // Next buffered byte without taking it, or -1 when none is buffered.
@@ -36,12 +55,28 @@ public:
     bool DropRestOfLine();
     void DropAll() { pos_ = buf_.size(); }
 
+    // Reads what the descriptor holds now, without waiting: the writer's way
+    // to keep the far end moving while it waits to send.
+    void Drain();
+    // Bytes dropped because the buffer was full.
+    uint64_t dropped() const { return dropped_; }
+
 private:
+    enum class Got { kBytes, kNothing, kEnded };
+    // One read; appends what fits and counts the rest as dropped.
+    Got ReadOnce();
+    void Append(const uint8_t* p, size_t n);
+
     int fd_;
+    size_t capacity_;
     std::vector<uint8_t> buf_;
     size_t pos_ = 0;
     bool ended_ = false;
     int end_errno_ = 0;
+    uint64_t dropped_ = 0;
+    TelnetCodec* telnet_ = nullptr;
+    FdWriter* reply_to_ = nullptr;
+    std::string data_, reply_;
 };
 
 class FdWriter {
@@ -53,14 +88,27 @@ public:
     int fd() const { return fd_; }
     void SetFailHandler(FailFn fn, void* ctx) { fail_ = fn; fail_ctx_ = ctx; }
 
+    // While a write waits for the descriptor, what arrives on `in` is read
+    // meanwhile, so that a far end blocked on sending to us can go on and
+    // take our output (no deadlock); the descriptor should be non-blocking.
+    void SetDrain(FdReader* in) { drain_ = in; }
+    // Every 255 is sent twice, as telnet data.
+    void SetTelnet(bool on) { telnet_ = on; }
+
     void Put(uint8_t b)
     {
         if (buf_.size() >= capacity_)
-            Flush();
+            Send();
         buf_.push_back(b);
+        if (b == 0xFF && telnet_)
+            buf_.push_back(b);
     }
     void Put(const char* p, size_t n);
-    size_t Pending() const { return buf_.size(); }
+    // Bytes sent as they are (telnet commands), at the next Flush, between
+    // the data put before it and after it.
+    void PutCommand(std::string_view bytes);
+    bool HasCommands() const { return !commands_.empty(); }
+    size_t Pending() const { return buf_.size() + commands_.size(); }
     void Flush();
     // From now on a failed write is not reported (the program is already on
     // its way out); what is gathered is still sent.
@@ -69,9 +117,15 @@ public:
     unsigned write_calls() const { return write_calls_; }
 
 private:
+    void Send();
+    void WaitWritable();
+
     int fd_;
     size_t capacity_;
     std::vector<uint8_t> buf_;
+    std::string commands_;
+    FdReader* drain_ = nullptr;
+    bool telnet_ = false;
     FailFn fail_ = nullptr;
     void* fail_ctx_ = nullptr;
     bool quiet_ = false;

@@ -1,6 +1,7 @@
 #include "linux_platform.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "errors.h"
+#include "korvel/types.h"
+#include "escape_window.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -24,8 +27,6 @@ namespace {
 constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCom4Base};
 constexpr int kNeedCols = 80;
 constexpr int kNeedRows = 24;
-constexpr int kCtrlL = 12;
-constexpr int kCtrlR = 18;
 
 LinuxPlatform* g_installed = nullptr;
 
@@ -47,6 +48,16 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     keyboard_tty_ = isatty(in_.fd()) != 0;
     screen_tty_ = isatty(out_.fd()) != 0;
     out_.SetFailHandler(OnConsoleWriteFail, this);
+    for (const auto& line : settings_.lines)
+        if (line.kind() == LineKind::kTelnet && !telnet_)
+            telnet_ = std::make_unique<TelnetCodec>();
+    if (telnet_) {
+        in_.SetTelnet(telnet_.get(), &out_);
+        out_.SetTelnet(true);
+    }
+    struct stat st{};
+    bool socket = fstat(out_.fd(), &st) == 0 && S_ISSOCK(st.st_mode);
+    crlf_ = !screen_tty_ && (socket || telnet_ != nullptr);
 }
 
 LinuxPlatform::~LinuxPlatform()
@@ -77,6 +88,14 @@ void LinuxPlatform::FlushAtExit()
         if (u)
             u->Finish();
     FlushAll();
+    for (auto& u : uarts_) {
+        if (!u || u->dropped() == 0)
+            continue;
+        std::string line = Program() + ": " + u->name() + ": " + std::to_string(u->dropped()) +
+                           " received bytes dropped (the program could not take them in time)\n";
+        ssize_t r = write(STDERR_FILENO, line.data(), line.size());
+        (void)r;
+    }
 }
 
 // What the dialogue's read left of its line (at least the line end after
@@ -144,20 +163,14 @@ void LinuxPlatform::ConsoleByte(uint8_t b)
     screen_.Put(b);
 }
 
-// A flush point before waiting for a key. In lean mode, keys already typed
-// hold the output back so that a burst costs one difference, but never for
-// more than kHoldMs.
+// A flush point before waiting for a key; keys already typed make it one
+// that lean mode may hold back.
 void LinuxPlatform::FlushBeforeKey()
 {
-    if (screen_.lean() && (!in_.Empty() || in_.Fill(0) == FdReader::Wait::kData)) {
-        uint64_t now = NowMs();
-        if (held_since_ == 0)
-            held_since_ = now;
-        if (now - held_since_ < kHoldMs)
-            return;
-    }
-    held_since_ = 0;
-    FlushAll();
+    if (screen_.lean() && (!in_.Empty() || in_.Fill(0) == FdReader::Wait::kData))
+        screen_.Typing();
+    else
+        FlushAll();
 }
 
 // The terminal was resized or the program continued after a stop: at 80 x 24
@@ -187,7 +200,7 @@ int LinuxPlatform::Getch()
             int k = keys_.NextKey();
             // The refresh keys: in lean mode the library's repaint sends only
             // what changed, and the terminal is presumed garbled.
-            if (k == kCtrlL || k == kCtrlR)
+            if (k == kKeyCtrlL || k == kKeyCtrlR)
                 screen_.Invalidate();
             return k;
         }
@@ -222,7 +235,7 @@ int LinuxPlatform::Getch()
 void LinuxPlatform::PutLine(const char* text)
 {
     // puts' newline, as a terminal with output processing would show it.
-    std::string line = std::string(text) + (raw_ ? "\r\n" : "\n");
+    std::string line = std::string(text) + (raw_ || crlf_ ? "\r\n" : "\n");
     PutText(line.c_str());
 }
 
@@ -287,6 +300,15 @@ void LinuxPlatform::TakeOverStdio(void* ctx)
     self->EnterKeyMode();
 }
 
+// Where a device line runs, on the local terminal, as terminal programs
+// show their settings; a stdio or telnet line has no local terminal.
+void LinuxPlatform::Announce(void* ctx, const std::string& where)
+{
+    auto* self = static_cast<LinuxPlatform*>(ctx);
+    if (self->screen_tty_)
+        self->PutLine((Program() + ": running on " + where + "; ^C here to stop").c_str());
+}
+
 Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
 {
     for (size_t i = 0; i < uarts_.size(); ++i) {
@@ -294,7 +316,8 @@ Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
             continue;
         *offset = static_cast<uint16_t>(port - kPortBase[i]);
         if (!uarts_[i])
-            uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i], Uart8250::Stdio{&in_, &out_, TakeOverStdio, this});
+            uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i],
+                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this, Announce});
         return uarts_[i].get();
     }
     return nullptr;
@@ -316,6 +339,17 @@ void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
 
 void LinuxPlatform::Delay(unsigned ms)
 {
+    for (auto& u : uarts_) {
+        if (!u || !u->after_escape())
+            continue;
+        DelayPlan plan = PlanDelay(true, ms, u->escape_window_ms(), NowMs());
+        if (!plan.ends_on_byte)
+            break;
+        FlushAll();
+        u->WaitForByte(plan.until_ms);
+        u->OnDelay();
+        return;
+    }
     FlushAll();
     for (auto& u : uarts_)
         if (u)

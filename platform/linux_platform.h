@@ -11,6 +11,7 @@
 #include "key_decoder.h"
 #include "korvel/platform.h"
 #include "settings.h"
+#include "telnet.h"
 #include "term_output.h"
 #include "uart8250.h"
 
@@ -37,6 +38,9 @@ public:
     void FlushAtExit();
 
     const FdWriter& console_out() const { return out_; }
+    // Received bytes a line dropped because the program could not take them
+    // in time; they are reported at exit.
+    uint64_t LineDropped(int index) const { return uarts_[index] ? uarts_[index]->dropped() : 0; }
 
 private:
     void EnterKeyMode();
@@ -48,8 +52,12 @@ private:
     Uart8250* UartAt(uint16_t port, uint16_t* offset);
     static void OnConsoleWriteFail(void* ctx, int err);
     static void TakeOverStdio(void* ctx);
+    static void Announce(void* ctx, const std::string& where);
 
     Settings settings_;
+    // Standard input and output are a telnet connection (a line is
+    // "telnet"): the dialogue already reads through the codec.
+    std::unique_ptr<TelnetCodec> telnet_;
     FdReader in_;
     FdWriter out_;
     TermOutput screen_;
@@ -60,8 +68,8 @@ private:
     bool drawn_ = false;
     bool raw_ = false;
     bool dialogue_line_open_ = false;
-    uint64_t held_since_ = 0;
-    static constexpr uint64_t kHoldMs = 100;
+    // The console's lines end in CR LF: its output is a connection.
+    bool crlf_ = false;
     std::array<std::unique_ptr<Uart8250>, 4> uarts_;
 };
 

@@ -94,10 +94,25 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
     }
     s.escdelay_ms = static_cast<unsigned>(in.escdelay_ms);
     for (size_t i = 0; i < s.lines.size(); ++i) {
-        s.lines[i].name = "COM" + std::to_string(i + 1);
+        LineSettings& line = s.lines[i];
+        line.name = "COM" + std::to_string(i + 1);
         const char* path = in.line[i].path;
-        s.lines[i].path = path != nullptr && *path != '\0' ? path : "/dev/ttyS" + std::to_string(i);
-        if (!MakeWire(in.line[i].wire, &s.lines[i].wire, s.lines[i].name, why))
+        line.path = path != nullptr && *path != '\0' ? path : "/dev/ttyS" + std::to_string(i);
+        switch (in.line[i].charset) {
+        case KORVEL_CHARSET_AUTO:
+        case KORVEL_CHARSET_CP437: line.charset = Charset::kCp437; break;
+        case KORVEL_CHARSET_UTF8: line.charset = Charset::kUtf8; break;
+        case KORVEL_CHARSET_ASCII: line.charset = Charset::kAscii; break;
+        default:
+            *why = line.name + " charset " + std::to_string(in.line[i].charset) + " is not one of the KorvelCharset values";
+            return false;
+        }
+        if (in.line[i].escdelay_ms < 0 || in.line[i].escdelay_ms > static_cast<int32_t>(kMaxEscDelay)) {
+            *why = line.name + " escape window " + std::to_string(in.line[i].escdelay_ms) + " ms is not within 0 to 10000";
+            return false;
+        }
+        line.escdelay_ms = static_cast<unsigned>(in.line[i].escdelay_ms);
+        if (!MakeWire(in.line[i].wire, &line.wire, line.name, why))
             return false;
     }
     if (!MakeWire(in.wire, &s.wire, "console", why))
@@ -115,6 +130,10 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
     s->console_out = 1;
     s->charset = KORVEL_CHARSET_AUTO;
     s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(nullptr));
+    for (KorvelLine& line : s->line) {
+        line.charset = KORVEL_CHARSET_AUTO;
+        line.escdelay_ms = s->escdelay_ms;
+    }
 }
 
 // The one place where the platform's settings are read from the environment.
@@ -125,6 +144,13 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
         const char* v = std::getenv(name.c_str());
         if (v != nullptr && *v != '\0')
             s->line[i].path = v;
+        if (const char* d = std::getenv((name + "_ESCDELAY").c_str()); d != nullptr)
+            s->line[i].escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(d));
+        const char* cs = std::getenv((name + "_CHARSET").c_str());
+        if (cs != nullptr && *cs != '\0' && !plat::ParseCharset(cs, &s->line[i].charset)) {
+            plat::Say(why, why_size, name + "_CHARSET=" + cs + ": not a character set (utf8, cp437 or ascii)");
+            return KORVEL_ERR_SETTING;
+        }
     }
     if (const char* v = std::getenv("ESCDELAY"); v != nullptr)
         s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(v));

@@ -12,12 +12,20 @@
 
 namespace plat {
 
+enum class LineKind { kDevice, kStdio, kTelnet };
+
 struct LineSettings {
     std::string name;  // "COM1"
-    std::string path;  // a device, or "stdio"
+    std::string path;  // a device, "stdio" or "telnet"
+    LineKind kind() const
+    {
+        return path == "stdio" ? LineKind::kStdio : path == "telnet" ? LineKind::kTelnet : LineKind::kDevice;
+    }
     // How the remote terminal shows code page 437.
     Charset charset = Charset::kCp437;
     Wire wire = Wire::kPass;
+    // How long after an ESC a byte still belongs to the key.
+    unsigned escdelay_ms = 25;
 };
 
 struct Settings {

@@ -75,6 +75,7 @@ void TermOutput::PutOutside(const char* p, size_t n)
 
 void TermOutput::Flush()
 {
+    held_since_ = 0;
     if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_)) {
         std::string bytes;
         if (invalid_)
@@ -87,6 +88,17 @@ void TermOutput::Flush()
         Emit(bytes);
     }
     out_->Flush();
+}
+
+void TermOutput::Typing()
+{
+    if (wire_ != Wire::kLean || !dirty_)
+        return;
+    uint64_t now = NowMs();
+    if (held_since_ == 0)
+        held_since_ = now;
+    if (now - held_since_ >= kHoldMs)
+        Flush();
 }
 
 void TermOutput::Repaint()

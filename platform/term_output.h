@@ -42,6 +42,11 @@ public:
 
     // A flush point: before a wait for a key, a delay, and at exit.
     void Flush();
+    // A flush point with keys already waiting: lean mode holds the output
+    // back, so that a burst of keys costs one difference, but for no longer
+    // than kHoldMs, so that a paste still shows progress.
+    void Typing();
+    static constexpr uint64_t kHoldMs = 100;
     // The terminal is presumed garbled: clear it and send every cell.
     void Repaint();
     // Lean mode: the next flush repaints everything (^L, ^R).
@@ -73,6 +78,7 @@ private:
     Cp437Fallback fallback_;
     std::string scratch_;
     bool dirty_ = false;  // the model took bytes since the last flush
+    uint64_t held_since_ = 0;
     bool invalid_ = false;
     bool held_ = false;
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "errors.h"
+#include "korvel/types.h"
+#include "telnet.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -34,7 +36,30 @@ uint32_t BaudOf(speed_t code)
     return 0;
 }
 
+constexpr int kNeedCols = 80;
+constexpr int kNeedRows = 24;
+
+// Sets O_NONBLOCK on fd; returns the flags before, or -1.
+int MakeNonBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    return flags;
+}
+
 }  // namespace
+
+std::string FrameName(uint8_t lcr)
+{
+    std::string s(1, static_cast<char>('5' + (lcr & 0x03)));
+    if ((lcr & 0x08) == 0)
+        s += 'N';
+    else
+        s += "OEMS"[(lcr >> 4) & 0x03];  // even parity select, stick parity
+    s += (lcr & 0x04) == 0 ? "1" : (lcr & 0x03) == 0 ? "1.5" : "2";
+    return s;
+}
 
 // The frame bits are left out: a pty always keeps 8 bits without parity.
 bool SameLine(const termios& a, const termios& b)
@@ -88,25 +113,48 @@ termios LineSettings(const termios& base, uint8_t lcr, speed_t speed)
 
 Uart8250::~Uart8250()
 {
+    if (in_ != nullptr && writer_ != nullptr)
+        for (int i = 0; i < 2; ++i)
+            if (stdio_flags_[i] >= 0)
+                fcntl(i == 0 ? in_->fd() : writer_->fd(), F_SETFL, stdio_flags_[i]);
     if (!own_in_)
         return;
     tty::Release(own_in_->fd());
     close(own_in_->fd());
 }
 
-void Uart8250::OnWriteFail(void* ctx, int err) { static_cast<Uart8250*>(ctx)->HungUp(err); }
+void Uart8250::OnWriteFail(void* ctx, int err)
+{
+    auto* self = static_cast<Uart8250*>(ctx);
+    if (self->connection_ && (err == EPIPE || err == ECONNRESET))
+        Fail(KORVEL_SESSION_ENDED, self->line_.name);
+    self->Ended(err);
+}
 
-void Uart8250::HungUp(int err) { Fail(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err); }
+void Uart8250::Ended(int err)
+{
+    if (connection_)
+        Fail(KORVEL_SESSION_ENDED, line_.name);
+    Fail(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err);
+}
 
 void Uart8250::Open()
 {
-    if (line_.path == "stdio") {
+    if (line_.kind() != LineKind::kDevice) {
         if (stdio_.take_over != nullptr)
             stdio_.take_over(stdio_.ctx);
         in_ = stdio_.in;
-        out_ = std::make_unique<TermOutput>(stdio_.out, line_.charset, line_.wire);
+        writer_ = stdio_.out;
         if (tty::Saved(in_->fd()) && tcgetattr(in_->fd(), &base_) == 0)
             tty_fd_ = in_->fd();
+        connection_ = line_.kind() == LineKind::kTelnet || isatty(in_->fd()) == 0;
+        // A terminal shared with the shell stays blocking (it always takes
+        // output); a connection or pipe must not stop us from reading.
+        if (isatty(in_->fd()) == 0) {
+            stdio_flags_[0] = MakeNonBlocking(in_->fd());
+            if (writer_->fd() != in_->fd())
+                stdio_flags_[1] = MakeNonBlocking(writer_->fd());
+        }
     } else {
         int fd = open(line_.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         int err = errno;
@@ -117,17 +165,22 @@ void Uart8250::Open()
         }
         if (fd < 0)
             Fail(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, err);
-        // Opened without waiting for carrier; from now on reads wait in poll.
-        int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            Fail(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, errno);
+        // Stays non-blocking: reads wait in poll, and writes that would
+        // block wait in poll too, reading the line meanwhile.
         if (!tty::Save(fd, -1))
             Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, errno);
         tty_fd_ = fd;
         own_in_ = std::make_unique<FdReader>(fd);
         own_writer_ = std::make_unique<FdWriter>(fd);
         in_ = own_in_.get();
-        out_ = std::make_unique<TermOutput>(own_writer_.get(), line_.charset, line_.wire);
+        writer_ = own_writer_.get();
+    }
+    out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire);
+    writer_->SetDrain(in_);
+    if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
+        writer_->SetTelnet(true);
+        writer_->PutCommand(in_->telnet()->Greeting());
+        writer_->Flush();
     }
     out_->writer().SetFailHandler(OnWriteFail, this);
     if (tty_fd_ >= 0) {
@@ -164,6 +217,48 @@ void Uart8250::Apply()
     int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
     if (err != 0 || !SameLine(now, t))
         Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err);
+    if (!announced_ && line_.kind() == LineKind::kDevice && stdio_.announce != nullptr) {
+        announced_ = true;
+        std::string where = line_.name + " (" + line_.path + ", " +
+                            std::to_string(BaudOf(SpeedForDivisor(divisor))) + " " + FrameName(lcr_) + ")";
+        stdio_.announce(stdio_.ctx, where);
+    }
+}
+
+void Uart8250::CheckWindow()
+{
+    const TelnetCodec* t = in_->telnet();
+    if (t == nullptr || line_.kind() != LineKind::kTelnet || t->WindowChanges() == window_changes_)
+        return;
+    window_changes_ = t->WindowChanges();
+    WindowSize w = t->Window();
+    if (!WindowBelow(w, kNeedCols, kNeedRows))
+        return;
+    std::string size = std::to_string(w.width) + "x" + std::to_string(w.height);
+    std::string notice = "\r\n" + Program() + ": " + ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size) + "\r\n";
+    writer_->Put(notice.data(), notice.size());
+    writer_->Flush();
+    Fail(KORVEL_ERR_TERMINAL_SMALL, size);
+}
+
+void Uart8250::CheckInput()
+{
+    CheckWindow();
+    if (in_->Empty() && in_->ended())
+        Ended(in_->end_errno());
+}
+
+void Uart8250::WaitForByte(uint64_t until_ms)
+{
+    out_->Flush();
+    for (;;) {
+        CheckInput();
+        uint64_t now = NowMs();
+        if (!in_->Empty() || now >= until_ms)
+            break;
+        in_->Fill(static_cast<int>(until_ms - now));
+    }
+    esc_read_ = false;
 }
 
 uint8_t Uart8250::LineStatus()
@@ -175,30 +270,38 @@ uint8_t Uart8250::LineStatus()
     if (in_->Empty() && !after_tx) {
         if (quiet_ >= kQuietPolls) {
             out_->Flush();
-            in_->Fill(kIdleWaitMs);
+            in_->Fill(-1);
         } else {
             in_->Fill(0);
         }
-        if (in_->Empty() && in_->ended())
-            HungUp(in_->end_errno());
+        CheckInput();
     }
     uint8_t lsr = kLsrThrEmpty;
     if (out_->Pending() == 0)
         lsr |= kLsrTxIdle;
-    if (!in_->Empty())
+    if (!in_->Empty()) {
         lsr |= kLsrDataReady;
-    else if (quiet_ < kQuietPolls)
+        out_->Typing();
+    } else if (quiet_ < kQuietPolls) {
         ++quiet_;
+    }
     return lsr;
 }
 
 uint8_t Uart8250::Receive()
 {
-    if (in_->Empty())
+    if (in_->Empty()) {
         in_->Fill(0);
+        CheckWindow();
+    }
     if (!in_->Empty()) {
         last_rx_ = static_cast<uint8_t>(in_->Get());
         quiet_ = 0;
+        esc_read_ = last_rx_ == 27;
+        // The refresh keys: in lean mode the library's repaint sends only
+        // what changed, and the remote screen is presumed garbled.
+        if (last_rx_ == kKeyCtrlL || last_rx_ == kKeyCtrlR)
+            out_->Invalidate();
     }
     return last_rx_;
 }
@@ -207,6 +310,7 @@ uint8_t Uart8250::Read(uint16_t offset)
 {
     if (!is_open())
         Open();
+    esc_read_ = false;
     bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
     case kUartData: return dlab ? dll_ : Receive();
@@ -225,6 +329,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
 {
     if (!is_open())
         Open();
+    esc_read_ = false;
     bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
     case kUartData:

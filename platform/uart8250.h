@@ -24,11 +24,14 @@ public:
     // For the stdio form: the reader and writer the console uses, so that
     // both see one stream, and a hook to run before the line takes over
     // (dropping the rest of the dialogue line, raw mode on a terminal).
+    // For a device line: a hook that shows where the program runs, called
+    // once when the line takes its first speed and frame.
     struct Stdio {
         FdReader* in;
         FdWriter* out;
         void (*take_over)(void* ctx);
         void* ctx;
+        void (*announce)(void* ctx, const std::string& where) = nullptr;
     };
 
     Uart8250(Line line, Stdio stdio) : line_(std::move(line)), stdio_(stdio) {}
@@ -48,22 +51,36 @@ public:
     void Finish();
     bool is_open() const { return in_ != nullptr; }
 
-    // Reads after this many empty line status reads with nothing sent may
-    // wait this long for a byte.
+    // The last register access was the data read that returned ESC.
+    bool after_escape() const { return esc_read_; }
+    // Sends what is gathered and waits until a byte is there to read, the
+    // line ends, or the time (NowMs) comes.
+    void WaitForByte(uint64_t until_ms);
+    unsigned escape_window_ms() const { return line_.escdelay_ms; }
+    // Received bytes dropped because the program could not take them in time.
+    uint64_t dropped() const { return in_ != nullptr ? in_->dropped() : 0; }
+    const std::string& name() const { return line_.name; }
+
+    // After this many empty line status reads with nothing sent or received
+    // in between, the program is taken to be waiting for a byte: the next
+    // read sleeps in the kernel until one arrives. The library waits so only
+    // for a key; a BaudDelay wait comes in between through OnDelay.
     static constexpr unsigned kQuietPolls = 64;
-    static constexpr int kIdleWaitMs = 20;
 
 private:
     void Open();
     void Apply();
     uint8_t LineStatus();
     uint8_t Receive();
-    [[noreturn]] void HungUp(int err);
+    void CheckInput();
+    void CheckWindow();
+    [[noreturn]] void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
     Line line_;
     Stdio stdio_;
     FdReader* in_ = nullptr;
+    FdWriter* writer_ = nullptr;
     std::unique_ptr<TermOutput> out_;
     std::unique_ptr<FdReader> own_in_;
     std::unique_ptr<FdWriter> own_writer_;
@@ -82,7 +99,20 @@ private:
     uint8_t applied_frame_ = 0xFF;
     unsigned quiet_ = 0;
     bool after_tx_ = false;
+    bool esc_read_ = false;
+    // The far end is a connection (telnet, or stdio that is not a
+    // terminal): its closing is how a user leaves, not a failure.
+    bool connection_ = false;
+    bool announced_ = false;
+    uint32_t window_changes_ = 0;
+    // Descriptor flags of standard input and output before the line made
+    // them non-blocking, put back when it closes.
+    int stdio_flags_[2] = {-1, -1};
 };
+
+// The frame of a line control register value as terminal programs write it:
+// "8N1", "7E1", "8O2".
+std::string FrameName(uint8_t lcr);
 
 // Termios speed nearest to 115200 / divisor.
 speed_t SpeedForDivisor(uint16_t divisor);

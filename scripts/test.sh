@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 # x11-utils): the command is what the tests need.
 ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-config \
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev locales \
-    tmux:tmux socat:socat picocom:picocom luit:luit man:man-db
+    tmux:tmux socat:socat picocom:picocom luit:luit man:man-db telnet:inetutils-telnet strace:strace \
+    ss:iproute2 systemd-socket-activate:systemd clang++:clang libclang-rt-14-dev
 
 jobs=$(nproc)
 
@@ -21,3 +22,9 @@ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DU
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+# The protocol decoders' fuzz targets, each for a bounded time.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUI_WERROR=ON \
+    -DUI_FUZZ=ON -DKORVEL_TESTS=OFF -DKORVEL_DEMO=OFF -DUI_BENCH=OFF -DKORVEL_INSTALL=OFF
+cmake --build build-fuzz -j "$jobs"
+tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-20}"

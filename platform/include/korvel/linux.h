@@ -28,7 +28,9 @@ typedef enum KorvelError {
     KORVEL_ERR_LINE_SETUP,     /* a terminal refused or changed its settings */
     KORVEL_ERR_INPUT_ENDED,    /* the keyboard's input ended (a pipe or file) */
     KORVEL_ERR_HANGUP,         /* the terminal or a line hung up */
-    KORVEL_ERR_WRITE           /* output could not be written */
+    KORVEL_ERR_WRITE,          /* output could not be written */
+    KORVEL_SESSION_ENDED       /* the remote user closed the connection: a normal
+                                  end, with status 0 and no message */
 } KorvelError;
 
 /* A short text for the error, e.g. "bad setting"; never null. */
@@ -53,10 +55,21 @@ typedef enum KorvelWire {
 
 /* One serial port's line: COM1 to COM4 of SetCOM. */
 typedef struct KorvelLine {
-    /* A terminal device, or "stdio" for the program's own standard input and
-     * output (then the start-up dialogue takes place on the line too). Null
-     * or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
+    /* A terminal device; "stdio" for the program's own standard input and
+     * output (then the start-up dialogue takes place on the line too); or
+     * "telnet" for standard input and output as one telnet connection that a
+     * supervisor accepted (socat, systemd, inetd): character mode is
+     * negotiated when the line opens, commands are kept out of the keys, and
+     * a client that closes the connection ends the program with status 0.
+     * Null or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
     const char* path;
+    /* How the remote terminal shows code page 437; AUTO sends it as it is. */
+    KorvelCharset charset;
+    /* Escape window in milliseconds (0 to 10000; 25 by default): after the
+     * library reads an Escape byte and waits for the rest of a key, a byte
+     * that arrives within this time still belongs to the key, and the wait
+     * ends as soon as it arrives. */
+    int32_t escdelay_ms;
     /* What is sent on the line. */
     KorvelWire wire;
 } KorvelLine;
@@ -79,17 +92,20 @@ typedef struct KorvelLinuxSettings {
 } KorvelLinuxSettings;
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset from the
- * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3, pass wire
- * mode everywhere. Which of them the library uses is the program's SetCOM
- * call. */
+ * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
+ * page 437 with an escape window of 25 ms, pass wire mode everywhere. Which
+ * of them the library uses is the program's SetCOM call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
 /* Takes the user's settings from the environment, over what s holds:
- * UI_COM1 to UI_COM4 (a line's path), UI_CHARSET ("utf8", "cp437" or
- * "ascii"; unset: the locale decides, where a locale that is neither UTF-8
- * nor code page 437, C and POSIX included, means ascii), UI_WIRE ("pass" or
- * "lean", the console's wire mode and every line's), UI_COM1_WIRE to
- * UI_COM4_WIRE (one line's, over UI_WIRE) and ESCDELAY (milliseconds, as
+ * UI_COM1 to UI_COM4 (a line's path, "stdio" or "telnet"), UI_COMn_CHARSET
+ * ("utf8", "cp437" or "ascii", how that line's terminal shows code page 437),
+ * UI_COMn_ESCDELAY (that line's escape window in milliseconds, read as
+ * ESCDELAY), UI_CHARSET ("utf8", "cp437" or "ascii"; unset: the locale
+ * decides, where a locale that is neither UTF-8 nor code page 437, C and
+ * POSIX included, means ascii), UI_WIRE ("pass" or "lean", the console's wire
+ * mode and every line's), UI_COM1_WIRE to UI_COM4_WIRE (one line's, over
+ * UI_WIRE) and ESCDELAY (milliseconds, as
  * curses reads it: a value that is not a number leaves 25, a larger one than
  * 10000 gives 10000). The strings stay owned by
  * the environment. Returns KORVEL_OK, or KORVEL_ERR_SETTING with a one-line
@@ -104,7 +120,9 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * KORVEL_ERR_SETTING with a one-line reason in why for a value out of range.
  * Later failures (a terminal too small, a line that cannot be opened, a
  * hang-up, input that ended, a failed write) end the program with status 1
- * and one line on standard error, as KorvelLinuxFail does. */
+ * and one line on standard error, as KorvelLinuxFail does; a telnet client
+ * or another connection on a stdio line that closes ends it with status 0
+ * and nothing on standard error (KORVEL_SESSION_ENDED). */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a
@@ -113,7 +131,7 @@ void KorvelLinuxStartFromEnv(void);
 
 /* Ends the program with status 1: puts every terminal back, writes one line
  * "program: detail" (or the error's text when detail is null or empty) to
- * standard error. */
+ * standard error. KORVEL_SESSION_ENDED ends it with status 0 and no line. */
 #ifdef __cplusplus
 [[noreturn]]
 #else

@@ -1,0 +1,136 @@
+#include "start_options.h"
+
+#include <cstring>
+
+#include "korvel/rxtx.h"
+
+namespace {
+
+// One option: "--name", or "--name VALUE" / "--name=VALUE" when it has an
+// argument. apply returns null, or what is wrong with the value.
+struct Option {
+    const char* name;
+    const char* argument;  // shown in the usage; null: the option takes none
+    const char* text;
+    const char* (*apply)(Invocation* inv, const char* value);
+};
+
+const char* SetPort(Invocation* inv, int16_t port)
+{
+    if (inv->port != -1)
+        return "only one of --console and --line can be given";
+    inv->port = port;
+    return nullptr;
+}
+
+constexpr Option kOptions[] = {
+    {"--help", nullptr, "show this help and exit",
+     [](Invocation* inv, const char*) -> const char* {
+         inv->help = true;
+         return nullptr;
+     }},
+    {"--version", nullptr, "show the version and exit",
+     [](Invocation* inv, const char*) -> const char* {
+         inv->version = true;
+         return nullptr;
+     }},
+    {"--console", nullptr, "run in this terminal, without the start-up dialogue",
+     [](Invocation* inv, const char*) { return SetPort(inv, kPortConsole); }},
+    {"--line", "N", "run on line N (COM1 to COM4) at 9600 baud, without the dialogue",
+     [](Invocation* inv, const char* n) {
+         if (n[0] < '1' || n[0] > '4' || n[1] != '\0')
+             return "the line is 1, 2, 3 or 4";
+         return SetPort(inv, static_cast<int16_t>(kPortCom1 + (n[0] - '1')));
+     }},
+};
+
+}  // namespace
+
+const char kHelpBody[] =
+    "\n"
+    "Demonstrates the korvel library: windows, menus and dialog boxes on an ANSI\n"
+    "terminal. It first asks where to run: 1 in this terminal (at least 80x24),\n"
+    "2 on a serial line (then 1 for COM1, 2 for COM2), 3 to quit; --console and\n"
+    "--line answer that question.\n"
+    "\n"
+    "Environment:\n"
+    "  UI_COM1..UI_COM4  the line of each port: a terminal device (default\n"
+    "                    /dev/ttyS0../dev/ttyS3), stdio for this program's\n"
+    "                    standard input and output, or telnet for a telnet\n"
+    "                    connection on them (from socat, systemd or inetd)\n"
+    "  UI_COMn_CHARSET   utf8 or cp437: how line n's terminal shows code page\n"
+    "                    437 (default cp437)\n"
+    "  UI_COMn_ESCDELAY  milliseconds the rest of a key may take after Escape on\n"
+    "                    line n (default 25)\n"
+    "  UI_CHARSET        utf8, cp437 or ascii: how this terminal shows code page\n"
+    "                    437 (default: the locale decides; ascii draws lines\n"
+    "                    with the DEC line set)\n"
+    "  UI_WIRE           pass or lean: lean sends only what changed on the\n"
+    "                    screen, for slow lines (default pass)\n"
+    "  UI_COMn_WIRE      pass or lean for line n (default UI_WIRE)\n"
+    "  ESCDELAY          milliseconds a lone Escape key waits for the rest of a\n"
+    "                    key sequence in this terminal (default 25)\n"
+    "\n"
+    "To quit: choose Exit in the main menu and answer Yes, answer 3 at the\n"
+    "start, or press ^C in the terminal korvel was started from; a telnet\n"
+    "user may also just close the connection.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    quit in the start-up dialogue, or a telnet client left\n"
+    "  1    a failure, named in one line on standard error\n"
+    "  2    a bad command line\n"
+    "  130  ended with ^C\n"
+    "  255  Exit confirmed in the main menu\n";
+
+void Usage(FILE* to)
+{
+    std::fputs("Usage: korvel", to);
+    for (const Option& o : kOptions)
+        std::fprintf(to, o.argument != nullptr ? " [%s %s]" : " [%s]", o.name, o.argument);
+    std::fputs("\n\nOptions:\n", to);
+    for (const Option& o : kOptions) {
+        char left[32];
+        std::snprintf(left, sizeof left, o.argument != nullptr ? "%s %s" : "%s", o.name, o.argument);
+        std::fprintf(to, "  %-16s %s\n", left, o.text);
+    }
+}
+
+bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* why, size_t why_size)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* eq = std::strchr(arg, '=');
+        size_t len = eq != nullptr ? static_cast<size_t>(eq - arg) : std::strlen(arg);
+        const Option* found = nullptr;
+        for (const Option& o : kOptions)
+            if (std::strlen(o.name) == len && std::strncmp(o.name, arg, len) == 0)
+                found = &o;
+        if (found == nullptr) {
+            std::snprintf(why, why_size, "unknown argument '%s'", arg);
+            return false;
+        }
+        const char* value = nullptr;
+        if (found->argument == nullptr && eq != nullptr) {
+            std::snprintf(why, why_size, "%s takes no value", found->name);
+            return false;
+        }
+        if (found->argument != nullptr) {
+            if (eq != nullptr) {
+                value = eq + 1;
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                std::snprintf(why, why_size, "%s needs %s", found->name, found->argument);
+                return false;
+            }
+        }
+        if (const char* wrong = found->apply(inv, value ? value : "")) {
+            if (value != nullptr)
+                std::snprintf(why, why_size, "%s %s: %s", found->name, value, wrong);
+            else
+                std::snprintf(why, why_size, "%s: %s", found->name, wrong);
+            return false;
+        }
+    }
+    return true;
+}

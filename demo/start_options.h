@@ -1,0 +1,26 @@
+// The demonstration program's command line: --help, --version, and the
+// options that answer the start-up dialogue, so that a supervisor (socat,
+// systemd, inetd, ssh) can start a session directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct Invocation {
+    bool help = false;
+    bool version = false;
+    // The port SetCOM takes (kPortConsole, or 0 to 3 for COM1 to COM4), or
+    // -1 for the dialogue to ask.
+    int16_t port = -1;
+};
+
+// Fills inv from the arguments; false, with the reason in why, for a command
+// line that asks for nothing the program knows.
+bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* why, size_t why_size);
+
+// "Usage: korvel [--help] ..." and one line per option.
+void Usage(FILE* to);
+
+// What --help says after the usage.
+extern const char kHelpBody[];

@@ -1,0 +1,429 @@
+// Lines that stay usable over slow, jittery and flooded links: the escape
+// window, reading while waiting to write, and the settings behind them.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "escape_window.h"
+#include "fake_platform.h"
+#include "platform_fixture.h"
+#include "uart8250.h"
+#include "korvel/rxtx.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(EscapeWindow, OnlyTheWaitStraightAfterAnEscIsStretchedAndEndedByAByte)
+{
+    struct Case {
+        bool after_esc;
+        unsigned asked, window;
+        plat::DelayPlan plan;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {true, 2, 25, {1025, true}, "9600 baud: up to the window"},
+        {true, 16, 25, {1025, true}, "1200 baud: up to the window"},
+        {true, 16, 10, {1016, true}, "a window shorter than the library's wait keeps the wait"},
+        {true, 2, 0, {1002, true}, "window 0: the library's own wait"},
+        {true, 17, 25, {1017, false}, "longer than any BaudDelay: a plain delay"},
+        {false, 2, 25, {1002, false}, "not after an ESC: a plain delay"},
+        {false, 1, 25, {1001, false}, "the UART set-up's 1 ms"},
+    };
+    for (const Case& c : cases) {
+        plat::DelayPlan p = plat::PlanDelay(c.after_esc, c.asked, c.window, 1000);
+        EXPECT_EQ(p.until_ms, c.plan.until_ms) << c.what;
+        EXPECT_EQ(p.ends_on_byte, c.plan.ends_on_byte) << c.what;
+    }
+}
+
+TEST(LineFrame, NamedAsTerminalProgramsShowIt)
+{
+    struct Case {
+        uint8_t lcr;
+        const char* name;
+    };
+    for (Case c : std::vector<Case>{{0x03, "8N1"}, {0x1A, "7E1"}, {0x0F, "8O2"}, {0x2B, "8M1"}, {0x3B, "8S1"},
+                                    {0x01, "6N1"}, {0x04, "5N1.5"}, {0x83, "8N1"}})
+        EXPECT_EQ(plat::FrameName(c.lcr), c.name) << "LCR " << int(c.lcr);
+}
+
+class LineEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"UI_COM1", "UI_COM2", "UI_COM1_ESCDELAY", "UI_COM2_ESCDELAY", "UI_COM1_CHARSET",
+                              "UI_COM2_CHARSET", "ESCDELAY"})
+            unsetenv(v);
+    }
+    void TearDown() override { SetUp(); }
+
+    plat::Settings Read()
+    {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        char why[128] = "";
+        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
+        plat::Settings made;
+        std::string reason;
+        EXPECT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
+        return made;
+    }
+};
+
+TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
+{
+    plat::Settings d = Read();
+    EXPECT_EQ(d.lines[0].kind(), plat::LineKind::kDevice);
+    EXPECT_EQ(d.lines[0].path, "/dev/ttyS0");
+    EXPECT_EQ(d.lines[0].charset, plat::Charset::kCp437);
+    EXPECT_EQ(d.lines[0].escdelay_ms, 25u);
+
+    setenv("UI_COM1", "telnet", 1);
+    setenv("UI_COM1_CHARSET", "utf8", 1);
+    setenv("UI_COM1_ESCDELAY", "80", 1);
+    setenv("UI_COM2", "stdio", 1);
+    setenv("UI_COM2_ESCDELAY", "soon", 1);
+    setenv("ESCDELAY", "300", 1);  // the console's, not the lines'
+    plat::Settings s = Read();
+    EXPECT_EQ(s.lines[0].kind(), plat::LineKind::kTelnet);
+    EXPECT_EQ(s.lines[0].charset, plat::Charset::kUtf8);
+    EXPECT_EQ(s.lines[0].escdelay_ms, 80u);
+    EXPECT_EQ(s.lines[1].kind(), plat::LineKind::kStdio);
+    EXPECT_EQ(s.lines[1].charset, plat::Charset::kCp437);
+    EXPECT_EQ(s.lines[1].escdelay_ms, 25u);
+    EXPECT_EQ(s.escdelay_ms, 300u);
+}
+
+TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
+{
+    setenv("UI_COM2_CHARSET", "latin1", 1);
+    KorvelLinuxSettings s;
+    KorvelLinuxDefaults(&s);
+    char why[128] = "";
+    EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING);
+    EXPECT_STREQ(why, "UI_COM2_CHARSET=latin1: not a character set (utf8, cp437 or ascii)");
+
+    KorvelLinuxDefaults(&s);
+    s.line[2].escdelay_ms = 10001;
+    plat::Settings made;
+    std::string reason;
+    EXPECT_FALSE(plat::MakeSettings(s, &made, &reason));
+    EXPECT_EQ(reason, "COM3 escape window 10001 ms is not within 0 to 10000");
+}
+
+// COM1 on the slave side of a pty; the test is the far end on the master.
+class Line : public ConsolePipes {
+protected:
+    void SetUp() override
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        settings.lines[0].path = ptsname(master_);
+    }
+    void TearDown() override
+    {
+        ConsolePipes::TearDown();
+        if (master_ >= 0)
+            close(master_);
+    }
+
+    void Send(const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // Reads what reaches the far end until `until` says it is enough or
+    // nothing comes for 5 s.
+    template <typename Until>
+    std::string ReceiveUntil(Until until)
+    {
+        std::string got;
+        while (!until(got)) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                break;
+            char buf[65536];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    int master_ = -1;
+};
+
+TEST_F(Line, KeyBytesApartUpToTheWindowAreStillOneKey)
+{
+    settings.lines[0].escdelay_ms = 200;  // far above the gaps, so that a loaded machine keeps them apart enough
+    Make();
+    SetCOM(0, 12);
+    for (int gap : {0, 2, 5, 10, 20}) {
+        std::thread far_end([&] {
+            Send("\x1B");
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            Send("[B");
+        });
+        KeyCode k = RxChar();
+        far_end.join();
+        EXPECT_EQ(k, 0x5B42) << "ESC, " << gap << " ms, [B";
+    }
+    Send("\x1B[2~");
+    EXPECT_EQ(RxChar(), 0x5B32) << "a split ESC [ 2 ~ types no 2";
+    EXPECT_EQ(RxChar(), '~');
+}
+
+TEST_F(Line, ALoneEscAndAByteAfterTheWindowAreKeysOfTheirOwn)
+{
+    settings.lines[0].escdelay_ms = 10;
+    Make();
+    SetCOM(0, 12);
+    Send("\x1B");
+    EXPECT_EQ(RxChar(), 27);
+    std::thread far_end([&] {
+        Send("\x1B");
+        std::this_thread::sleep_for(300ms);
+        Send("[B");
+    });
+    std::vector<KeyCode> keys{RxChar(), RxChar(), RxChar()};
+    far_end.join();
+    EXPECT_EQ(keys, (std::vector<KeyCode>{27, '[', 'B'}));
+}
+
+// The far end floods the line with keys and does not read until it has sent
+// them all; the program answers every key with a line of output. Before,
+// both sides blocked on writing for good.
+struct Burst {
+    size_t bytes;
+    bool drops;
+};
+
+class LineBurst : public Line, public ::testing::WithParamInterface<Burst> {};
+
+TEST_P(LineBurst, KeepsReadingWhileWaitingToWrite)
+{
+    Make();
+    SetCOM(0, 12);
+    const std::string reply = "\x1B[12;1H" "key received, answered with a line of text\r\n";
+    std::string keys;
+    for (size_t i = 0; i < GetParam().bytes; ++i)
+        keys += i % 2 == 0 ? '1' : '2';
+    std::atomic<bool> stopped{false};
+    std::string got;
+    std::thread far_end([&] {
+        Send(keys);
+        // Then take the output, and keep asking the program to stop (a
+        // request can be dropped too) until it has.
+        std::thread stopper([&] {
+            while (!stopped) {
+                pollfd p{master_, POLLOUT, 0};
+                if (poll(&p, 1, 0) == 1)
+                    Send("q");
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        got = ReceiveUntil([](const std::string& g) { return g.ends_with("END"); });
+        stopper.join();
+    });
+    size_t answered = 0;
+    while (RxChar() != 'q') {
+        TxString(reply.c_str());
+        ++answered;
+    }
+    stopped = true;
+    TxString("END");
+    plat::Current().Delay(0);  // a flush point
+    far_end.join();
+
+    ASSERT_TRUE(got.ends_with("END")) << "output stopped after " << got.size() << " bytes";
+    got.resize(got.size() - 3);
+    EXPECT_EQ(got.size(), answered * reply.size()) << "output lost or cut";
+    EXPECT_EQ(got.find(reply + reply), 0u);
+    uint64_t dropped = platform->LineDropped(0);
+    if (GetParam().drops) {
+        EXPECT_GT(dropped, 0u);
+        EXPECT_LE(answered, keys.size());
+        EXPECT_GE(answered + dropped, keys.size()) << "a key neither answered nor counted as dropped";
+    } else {
+        EXPECT_EQ(dropped, 0u);
+        EXPECT_EQ(answered, keys.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LineBurst, ::testing::Values(Burst{20000, false}, Burst{1000000, true}),
+                         [](const ::testing::TestParamInfo<Burst>& info) {
+                             return std::to_string(info.param.bytes) + "Bytes";
+                         });
+
+TEST_F(Line, DroppedBytesAreReportedAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Make();
+            plat::Install(nullptr);
+            plat::StartLinux(settings);
+            SetCOM(0, 12);
+            // Output that the far end takes only later makes the line wait,
+            // reading the flood that comes meanwhile into its full buffer.
+            std::string big(1 << 20, 'y');
+            std::thread flood([&] { Send(std::string(200000, 'x')); });
+            std::thread far_end([&] {
+                std::this_thread::sleep_for(200ms);
+                ReceiveUntil([&](const std::string& g) { return g.size() >= big.size(); });
+            });
+            TxString(big.c_str());
+            plat::Current().Delay(0);
+            far_end.join();
+            flood.join();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "platform_tests: COM1: [0-9]+ received bytes dropped");
+}
+
+
+// Standard input and output are one connection, as socat, systemd and inetd
+// hand it over; the test is the client on the other end.
+class Connection : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        plat::Install(nullptr);
+        platform.reset();
+        for (int fd : sv_)
+            if (fd >= 0)
+                close(fd);
+    }
+
+    plat::LinuxPlatform& Make(const char* line)
+    {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv_), 0);
+        settings.lines[0].path = line;
+        settings.console_in = settings.console_out = sv_[0];
+        platform = std::make_unique<plat::LinuxPlatform>(settings);
+        plat::Install(platform.get());
+        return *platform;
+    }
+
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(write(sv_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    std::string Receive(size_t want)
+    {
+        std::string got;
+        while (got.size() < want) {
+            pollfd p{sv_[1], POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                break;
+            char buf[4096];
+            ssize_t n = read(sv_[1], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    void Hang() { shutdown(sv_[1], SHUT_RDWR); }
+
+    plat::Settings settings = DefaultSettings();
+    std::unique_ptr<plat::LinuxPlatform> platform;
+
+private:
+    int sv_[2] = {-1, -1};
+};
+
+using namespace std::string_literals;
+const std::string kGreeting = "\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"s;
+const std::string kAcks = "\xFF\xFD\x01" "\xFF\xFD\x03" "\xFF\xFB\x03" "\xFF\xFD\x00" "\xFF\xFB\x00" "\xFF\xFB\x1F"s;
+
+TEST_F(Connection, TelnetLineAsksForCharacterModeAndKeepsCommandsOutOfTheKeys)
+{
+    Make("telnet");
+    SetCOM(0, 12);
+    EXPECT_EQ(fake::Escaped(Receive(kGreeting.size())), fake::Escaped(kGreeting));
+    // Acknowledgements, the window, a key split by a command, Enter as CR
+    // NUL, a request we refuse, and a 255 key.
+    Send(kAcks + "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\x1B[" "\xFF\xF1" "B" "\r\0" "\xFF\xFD\x18" "\xFF\xFF"s);
+    EXPECT_EQ(RxChar(), 0x5B42);
+    EXPECT_EQ(RxChar(), 13);
+    EXPECT_EQ(RxChar(), 0xFF);
+    EXPECT_EQ(fake::Escaped(Receive(3)), fake::Escaped("\xFF\xFC\x18")) << "DO TERMINAL-TYPE refused";
+    TxString("\x1B[1;1H" "\xFF\xB0");
+    plat::Current().Delay(0);
+    EXPECT_EQ(fake::Escaped(Receive(9)), fake::Escaped("\x1B[1;1H" "\xFF\xFF\xB0"));
+}
+
+TEST_F(Connection, TheDialogueOnAConnectionEndsItsLinesInCrLfAndSkipsCommands)
+{
+    plat::LinuxPlatform& p = Make("telnet");
+    p.PutLine("Choose PC COM port:");
+    EXPECT_EQ(Receive(21), "Choose PC COM port:\r\n");
+    Send("\xFF\xFD\x03\xFF\xFD\x01" "2\r\n");
+    int16_t answer = 0;
+    EXPECT_TRUE(p.ReadInt(&answer));
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(Connection, AStdioLineOnAConnectionEndsItsDialogueLinesInCrLf)
+{
+    plat::LinuxPlatform& p = Make("stdio");
+    p.PutLine("(Demo uses 9600 baud.)");
+    EXPECT_EQ(Receive(24), "(Demo uses 9600 baud.)\r\n");
+}
+
+TEST_F(Connection, AClientThatClosesEndsTheSessionWithStatus0AndNoMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* line : {"telnet", "stdio"}) {
+        EXPECT_EXIT(
+            {
+                Make(line);
+                SetCOM(0, 12);
+                Hang();
+                for (;;)
+                    RxChar();
+            },
+            ::testing::ExitedWithCode(0), "^$")
+            << line;
+    }
+}
+
+TEST_F(Connection, AClientWindowBelow80x24EndsTheSessionWithStatus1)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Make("telnet");
+            SetCOM(0, 12);
+            Send(kAcks + "\xFF\xFA\x1F\x00\x50\x00\x17\xFF\xF0"s);
+            for (;;)
+                RxChar();
+        },
+        ::testing::ExitedWithCode(1), "the terminal is 80x23; it needs at least 80x24");
+}
+
+}  // namespace
