@@ -75,7 +75,7 @@ stop_server() {
 
 # Time on a CPU in nanoseconds (the scheduler's own count) of the korvel
 # sessions and of the socat processes.
-ticks() { awk '{ t += $1 } END { printf "%d", t }' "$@" 2>/dev/null || echo 0; }
+ticks() { awk '{ t += $1 } END { printf "%.0f", t }' "$@" 2>/dev/null || echo 0; }
 korvel_ticks() { ticks $(for p in $(cat "$WORK"/pids/*); do echo "/proc/$p/schedstat"; done); }
 socat_ticks() {
     local kids
