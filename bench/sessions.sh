@@ -133,10 +133,14 @@ EOF
 
 echo "sessions  key p50 ms  key p99 ms  keys     unanswered  korvel CPU %  socat CPU %  RSS MiB  PSS MiB"
 for n in "${COUNTS[@]}"; do
-    read -r p50 p99 keys lost kcpu scpu rss pss < <(run "$n" keys "$DURATION")
+    # A command substitution, unlike a process substitution, waits for the
+    # run to stop its server before the next one starts.
+    line=$(run "$n" keys "$DURATION")
+    read -r p50 p99 keys lost kcpu scpu rss pss <<< "$line"
     printf '%-9s %-11s %-11s %-8s %-11s %-13s %-12s %-8s %s\n' "$n" "$p50" "$p99" "$keys" "$lost" "$kcpu" "$scpu" "$rss" "$pss"
 done
 if [ "$IDLE_SESSIONS" -gt 0 ]; then
-    read -r _ _ _ _ kcpu scpu rss pss < <(run "$IDLE_SESSIONS" idle "$IDLE_SECONDS")
+    line=$(run "$IDLE_SESSIONS" idle "$IDLE_SECONDS")
+    read -r _ _ _ _ kcpu scpu rss pss <<< "$line"
     echo "idle: $IDLE_SESSIONS sessions for $IDLE_SECONDS s: korvel $kcpu % of one core, socat $scpu %, RSS $rss MiB, PSS $pss MiB per session"
 fi

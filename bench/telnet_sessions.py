@@ -135,7 +135,8 @@ async def main():
         until = time.monotonic() + a.duration
         await asyncio.gather(*(typist(s, a.interval, until, random.uniform(0, a.interval)) for s in sessions))
     else:
-        await asyncio.sleep(a.duration)
+        # A little longer than the measurement, which must not see sessions end.
+        await asyncio.sleep(a.duration + 1)
     result = {
         "latencies_us": [x for s in sessions for x in s.latencies],
         "unanswered": sum(s.lost + (1 if s.sent_at is not None else 0) for s in sessions),
