@@ -365,5 +365,16 @@ TEST_F(LinkTest, FatalMessageInSerialModeStaysOnTheLocalConsole)
     EXPECT_TRUE(plat.transmitted.empty());
 }
 
+TEST(NoPlatform, UsingTheLibraryBeforeAPlatformIsInstalledEndsWithAClearMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            plat::Install(nullptr);
+            TxString("x");
+        },
+        "the korvel library was used before a platform was installed \\(call KorvelLinuxStart first\\)");
+}
+
 }  // namespace
 }  // namespace coretest
