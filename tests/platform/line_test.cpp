@@ -157,18 +157,7 @@ protected:
     template <typename Until>
     std::string ReceiveUntil(Until until)
     {
-        std::string got;
-        while (!until(got)) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0)
-                break;
-            char buf[65536];
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
+        return ReadUntil(master_, until);
     }
 
     int master_ = -1;

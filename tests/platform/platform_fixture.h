@@ -15,6 +15,24 @@
 #include "linux_platform.h"
 #include "korvel/platform.h"
 
+// What comes out of fd until `enough` says so or nothing comes for 5 s.
+template <typename Enough>
+std::string ReadUntil(int fd, Enough enough)
+{
+    std::string got;
+    while (!enough(got)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            break;
+        char buf[65536];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
 // The settings of a program started with an empty environment.
 inline plat::Settings DefaultSettings()
 {

@@ -44,18 +44,7 @@ protected:
     // What reaches the far end, waiting up to 5 s for `want` bytes.
     std::string Receive(size_t want)
     {
-        std::string got;
-        while (got.size() < want) {
-            pollfd p{master_, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0)
-                break;
-            char buf[4096];
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
+        return ReadUntil(master_, [want](const std::string& got) { return got.size() >= want; });
     }
 
     termios LineNow()
