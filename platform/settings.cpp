@@ -19,7 +19,7 @@ void Say(char* why, size_t size, const std::string& text)
         std::snprintf(why, size, "%s", text.c_str());
 }
 
-bool ParseCharset(const char* value, KorvelCharset* out)
+bool ParseCharset(const char* value, int32_t* out)
 {
     if (strcasecmp(value, "utf8") == 0 || strcasecmp(value, "utf-8") == 0)
         *out = KORVEL_CHARSET_UTF8;
@@ -32,7 +32,7 @@ bool ParseCharset(const char* value, KorvelCharset* out)
     return true;
 }
 
-bool ParseWire(const char* value, KorvelWire* out)
+bool ParseWire(const char* value, int32_t* out)
 {
     if (strcasecmp(value, "pass") == 0)
         *out = KORVEL_WIRE_PASS;
@@ -43,7 +43,7 @@ bool ParseWire(const char* value, KorvelWire* out)
     return true;
 }
 
-bool MakeWire(KorvelWire in, Wire* out, const std::string& what, std::string* why)
+bool MakeWire(int32_t in, Wire* out, const std::string& what, std::string* why)
 {
     switch (in) {
     case KORVEL_WIRE_PASS: *out = Wire::kPass; return true;
@@ -54,7 +54,7 @@ bool MakeWire(KorvelWire in, Wire* out, const std::string& what, std::string* wh
 }
 
 // A wire mode from the environment variable `name`, when it is set.
-bool WireFromEnv(const char* name, KorvelWire* out, char* why, size_t why_size)
+bool WireFromEnv(const char* name, int32_t* out, char* why, size_t why_size)
 {
     const char* v = std::getenv(name);
     if (v == nullptr || *v == '\0' || ParseWire(v, out))

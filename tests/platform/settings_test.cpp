@@ -72,11 +72,11 @@ TEST(StartSettings, ValuesOutOfRangeAreRefusedWithAReason)
     };
     const std::vector<Case> cases = {
         {[](KorvelLinuxSettings* s) { s->escdelay_ms = -1; }, "escape delay -1 ms is not within 0 to 10000"},
-        {[](KorvelLinuxSettings* s) { s->charset = static_cast<KorvelCharset>(9); },
+        {[](KorvelLinuxSettings* s) { s->charset = 9; },
          "charset 9 is not one of the KorvelCharset values"},
-        {[](KorvelLinuxSettings* s) { s->wire = static_cast<KorvelWire>(7); },
+        {[](KorvelLinuxSettings* s) { s->wire = 7; },
          "console wire mode 7 is not one of the KorvelWire values"},
-        {[](KorvelLinuxSettings* s) { s->line[3].wire = static_cast<KorvelWire>(2); },
+        {[](KorvelLinuxSettings* s) { s->line[3].wire = 2; },
          "COM4 wire mode 2 is not one of the KorvelWire values"},
     };
     for (const Case& c : cases) {

@@ -63,15 +63,16 @@ typedef struct KorvelLine {
      * a client that closes the connection ends the program with status 0.
      * Null or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
     const char* path;
-    /* How the remote terminal shows code page 437; AUTO sends it as it is. */
-    KorvelCharset charset;
+    /* How the remote terminal shows code page 437 (a KorvelCharset; AUTO
+     * sends it as it is). */
+    int32_t charset;
     /* Escape window in milliseconds (0 to 10000; 25 by default): after the
      * library reads an Escape byte and waits for the rest of a key, a byte
      * that arrives within this time still belongs to the key, and the wait
      * ends as soon as it arrives. */
     int32_t escdelay_ms;
-    /* What is sent on the line. */
-    KorvelWire wire;
+    /* What is sent on the line (a KorvelWire). */
+    int32_t wire;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -80,10 +81,10 @@ typedef struct KorvelLinuxSettings {
     /* The console: keyboard and screen descriptors (0 and 1 by default). */
     int32_t console_in;
     int32_t console_out;
-    /* How the console shows code page 437. */
-    KorvelCharset charset;
-    /* What is sent to the console. */
-    KorvelWire wire;
+    /* How the console shows code page 437 (a KorvelCharset). */
+    int32_t charset;
+    /* What is sent to the console (a KorvelWire). */
+    int32_t wire;
     /* Milliseconds a lone Escape key waits for the rest of a key sequence on
      * the console (0 to 10000; 25 by default). */
     int32_t escdelay_ms;
