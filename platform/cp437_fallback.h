@@ -70,7 +70,6 @@ public:
     void Convert(std::span<const uint8_t> in, std::string& out);
     // Back to the ASCII set if the graphics set is in use (before exit).
     void Finish(std::string& out);
-    bool InGraphics() const { return graphics_; }
 
 private:
     enum class State : uint8_t { kText, kEscape, kCsi };

@@ -9,6 +9,11 @@
 
 namespace plat {
 
+// The smallest terminal the library's screens fit, as the
+// KORVEL_ERR_TERMINAL_SMALL message says.
+constexpr int kMinCols = 80;
+constexpr int kMinRows = 24;
+
 // The running program's name, as messages begin with it.
 std::string Program();
 

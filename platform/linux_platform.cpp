@@ -25,8 +25,6 @@ namespace plat {
 namespace {
 
 constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCom4Base};
-constexpr int kNeedCols = 80;
-constexpr int kNeedRows = 24;
 
 LinuxPlatform* g_installed = nullptr;
 
@@ -134,16 +132,24 @@ void LinuxPlatform::EnterKeyMode()
     raw_ = true;
 }
 
-void LinuxPlatform::CheckSize()
+// The screen's size as "COLSxROWS" when it is known and smaller than the
+// library's screens; empty otherwise.
+std::string LinuxPlatform::TooSmall() const
 {
     if (!screen_tty_)
-        return;
+        return {};
     winsize ws{};
     if (ioctl(out_.fd(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
-        return;
-    if (ws.ws_col >= kNeedCols && ws.ws_row >= kNeedRows)
-        return;
-    Fail(KORVEL_ERR_TERMINAL_SMALL, std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row));
+        return {};
+    if (ws.ws_col >= kMinCols && ws.ws_row >= kMinRows)
+        return {};
+    return std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row);
+}
+
+void LinuxPlatform::CheckSize()
+{
+    if (std::string size = TooSmall(); !size.empty())
+        Fail(KORVEL_ERR_TERMINAL_SMALL, size);
 }
 
 void LinuxPlatform::InputEnded()
@@ -181,10 +187,8 @@ void LinuxPlatform::OnTerminalEvents()
     unsigned events = tty::TakeEvents();
     if (events == 0 || !drawn_ || !screen_tty_)
         return;
-    winsize ws{};
-    bool known = ioctl(out_.fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0 && ws.ws_row != 0;
-    if (known && (ws.ws_col < kNeedCols || ws.ws_row < kNeedRows)) {
-        screen_.Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row)));
+    if (std::string size = TooSmall(); !size.empty()) {
+        screen_.Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
     } else if (screen_.held()) {
         screen_.Release();
     } else {

@@ -248,13 +248,6 @@ void TermModel::SetCursor(int row, int col, bool pending)
 
 void TermModel::Erase(Look pen) { std::fill(cells_.begin(), cells_.begin() + rows_ * kCols, TermCell{' ', pen}); }
 
-bool TermModel::SameState(const TermModel& other) const
-{
-    return rows_ == other.rows_ && row_ == other.row_ && col_ == other.col_ && pending_ == other.pending_ &&
-           pen_ == other.pen_ &&
-           std::equal(cells_.begin(), cells_.begin() + rows_ * kCols, other.cells_.begin());
-}
-
 bool TermModel::ShowsSame(const TermModel& other) const
 {
     if (rows_ != other.rows_ || row_ != other.row_ || col_ != other.col_ || pending_ != other.pending_)

@@ -93,8 +93,6 @@ public:
     void SetPen(Look pen) { pen_ = pen; }
     void Erase(Look pen);  // every cell blank in `pen`
 
-    // Cells, cursor, pending wrap and pen equal; `unknown` is not compared.
-    bool SameState(const TermModel& other) const;
     // Cells look the same (LooksSame), cursor and pending wrap equal.
     bool ShowsSame(const TermModel& other) const;
 

@@ -63,7 +63,6 @@ public:
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }
     FdWriter& writer() { return *out_; }
-    const TermModel& model() const { return model_; }
 
 private:
     void Emit(uint8_t b);

@@ -36,9 +36,6 @@ uint32_t BaudOf(speed_t code)
     return 0;
 }
 
-constexpr int kNeedCols = 80;
-constexpr int kNeedRows = 24;
-
 // Sets O_NONBLOCK on fd; returns the flags before, or -1.
 int MakeNonBlocking(int fd)
 {
@@ -123,13 +120,7 @@ Uart8250::~Uart8250()
     close(own_in_->fd());
 }
 
-void Uart8250::OnWriteFail(void* ctx, int err)
-{
-    auto* self = static_cast<Uart8250*>(ctx);
-    if (self->connection_ && (err == EPIPE || err == ECONNRESET))
-        Fail(KORVEL_SESSION_ENDED, self->line_.name);
-    self->Ended(err);
-}
+void Uart8250::OnWriteFail(void* ctx, int err) { static_cast<Uart8250*>(ctx)->Ended(err); }
 
 void Uart8250::Ended(int err)
 {
@@ -232,7 +223,7 @@ void Uart8250::CheckWindow()
         return;
     window_changes_ = t->WindowChanges();
     WindowSize w = t->Window();
-    if (!WindowBelow(w, kNeedCols, kNeedRows))
+    if (!WindowBelow(w, kMinCols, kMinRows))
         return;
     std::string size = std::to_string(w.width) + "x" + std::to_string(w.height);
     std::string notice = "\r\n" + Program() + ": " + ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size) + "\r\n";
