@@ -73,20 +73,26 @@ void TermOutput::PutOutside(const char* p, size_t n)
     shown_.MarkUnknown();
 }
 
+// Brings the terminal to the model: only what differs, or everything when
+// the terminal is presumed garbled.
+void TermOutput::SendModel()
+{
+    std::string bytes;
+    if (invalid_)
+        LeanRepaint(shown_, model_, bytes, costs_);
+    else
+        LeanUpdate(shown_, model_, bytes, costs_);
+    invalid_ = false;
+    dirty_ = false;
+    model_.ClearUnknown();
+    Emit(bytes);
+}
+
 void TermOutput::Flush()
 {
     held_since_ = 0;
-    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_)) {
-        std::string bytes;
-        if (invalid_)
-            LeanRepaint(shown_, model_, bytes, costs_);
-        else
-            LeanUpdate(shown_, model_, bytes, costs_);
-        invalid_ = false;
-        dirty_ = false;
-        model_.ClearUnknown();
-        Emit(bytes);
-    }
+    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_))
+        SendModel();
     out_->Flush();
 }
 
@@ -105,11 +111,8 @@ void TermOutput::Repaint()
 {
     if (held_)
         return;
-    std::string bytes;
-    LeanRepaint(shown_, model_, bytes, costs_);
-    invalid_ = false;
-    model_.ClearUnknown();
-    Emit(bytes);
+    invalid_ = true;
+    SendModel();
     out_->Flush();
 }
 

@@ -65,6 +65,7 @@ public:
     FdWriter& writer() { return *out_; }
 
 private:
+    void SendModel();
     void Emit(uint8_t b);
     void Emit(std::string_view bytes);
 
