@@ -123,24 +123,9 @@ TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
     EXPECT_EQ(reason, "COM3 escape window 10001 ms is not within 0 to 10000");
 }
 
-// COM1 on the slave side of a pty; the test is the far end on the master.
-class Line : public ConsolePipes {
+// The test is the far end on the pty's master side.
+class Line : public PtyLine {
 protected:
-    void SetUp() override
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        settings.lines[0].path = ptsname(master_);
-    }
-    void TearDown() override
-    {
-        ConsolePipes::TearDown();
-        if (master_ >= 0)
-            close(master_);
-    }
-
     void Send(const std::string& bytes)
     {
         size_t done = 0;
@@ -159,8 +144,6 @@ protected:
     {
         return ReadUntil(master_, until);
     }
-
-    int master_ = -1;
 };
 
 TEST_F(Line, KeyBytesApartUpToTheWindowAreStillOneKey)

@@ -101,3 +101,27 @@ private:
     int kb_[2] = {-1, -1};
     int screen_[2] = {-1, -1};
 };
+
+// COM1 on the slave side of a fresh pty; the test is the far end on the
+// master side. The console is on pipes, out of the way.
+class PtyLine : public ConsolePipes {
+protected:
+    void SetUp() override
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        slave_path_ = ptsname(master_);
+        settings.lines[0].path = slave_path_;
+    }
+    void TearDown() override
+    {
+        ConsolePipes::TearDown();
+        if (master_ >= 0)
+            close(master_);
+    }
+
+    int master_ = -1;
+    std::string slave_path_;
+};

@@ -16,26 +16,9 @@
 
 namespace {
 
-// COM1 on the slave side of a fresh pty; the test is the remote terminal
-// on the master side. The console is on pipes, out of the way.
-class SerialPty : public ConsolePipes {
+// The test is the remote terminal on the pty's master side.
+class SerialPty : public PtyLine {
 protected:
-    void SetUp() override
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slave_path_ = ptsname(master_);
-        settings.lines[0].path = slave_path_;
-    }
-    void TearDown() override
-    {
-        ConsolePipes::TearDown();
-        if (master_ >= 0)
-            close(master_);
-    }
-
     void Send(const std::string& bytes)
     {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -62,9 +45,6 @@ protected:
         close(master_);
         master_ = -1;
     }
-
-    int master_ = -1;
-    std::string slave_path_;
 };
 
 TEST_F(SerialPty, BytesArriveAtTheFarEndExactlyAsTheLibrarySentThem)
