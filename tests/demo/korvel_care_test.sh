@@ -8,7 +8,6 @@
 KORVEL=$1
 SCENARIO=$2
 
-main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
 
 start_demo() {
     run_in_window 0 80 24 "$@"

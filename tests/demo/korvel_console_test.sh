@@ -8,7 +8,6 @@
 KORVEL=$1
 SCENARIO=${2:-walk}
 
-main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
 
 run_in_window 0 80 24 "$KORVEL"
 wait_text 0 "Selection?"
@@ -51,14 +50,7 @@ T send-keys -t t:0 Escape
 { main_screen; show; } | wait_screen 0 "the main menu, which Escape does not close"
 
 # Item 1: two message boxes, the second after any key but Escape.
-T send-keys -t t:0 Enter
-{ main_screen; message_box 5 9 "Hey!" " This is a WinMessage() popup with a title. Press any key to close..."; show; } |
-    wait_screen 0 "the first message box"
-T send-keys -t t:0 a
-{ main_screen; message_box 5 9 "" " This is another WinMessage() box, but this time with no title."; show; } |
-    wait_screen 0 "the second message box"
-T send-keys -t t:0 Escape
-{ main_screen; show; } | wait_screen 0 "the main menu after the boxes"
+message_boxes 0
 main_highlight 0 | wait_reverse 0 "item 1 still highlighted"
 
 # ^B: black and white, then colour again.

@@ -8,6 +8,9 @@ MAIN_ITEMS=(" 1. WinMessage examples " " 2. WinYesNo example    " " 3. WinOnOff 
 # Screen row of each main menu line.
 MAIN_ROW=(6 7 8 9 10 11 12 13 14)
 
+# Main menu line N highlighted, as wait_reverse reads it.
+main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
+
 desktop() {
     new_screen
     put 0 0 "┌$(rep ─ 78)┐"
@@ -44,4 +47,18 @@ choice_box() {
     buttons="${buttons:0:w/3-3}$left${buttons:w/3-3+${#left}}"
     buttons="${buttons:0:2*w/3-3}$right${buttons:2*w/3-3+${#right}}"
     box "$c" "$r" single "" "$text" "$(rep ' ' ${#text})" "$buttons"
+}
+
+# message_boxes WINDOW: with item 1 highlighted, Enter opens the first
+# message box, any key but Escape the second, Escape closes it.
+message_boxes() {
+    local w=$1
+    T send-keys -t "t:$w" Enter
+    { main_screen; message_box 5 9 "Hey!" " This is a WinMessage() popup with a title. Press any key to close..."; show; } |
+        wait_screen "$w" "the first message box"
+    T send-keys -t "t:$w" a
+    { main_screen; message_box 5 9 "" " This is another WinMessage() box, but this time with no title."; show; } |
+        wait_screen "$w" "the second message box"
+    T send-keys -t "t:$w" Escape
+    { main_screen; show; } | wait_screen "$w" "the main menu after the boxes"
 }

@@ -13,7 +13,6 @@
 KORVEL=$1
 MODE=${2:-pass}
 
-main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
 
 # session WIRE repair|no_repair: one session from the dialogue to Exit, Yes;
 # what the program sent to the remote end goes to $WORK/sent.WIRE.
@@ -33,14 +32,7 @@ session() {
     T send-keys -t t:0 Up
     main_highlight 0 | wait_reverse 0 "Up to item 1"
 
-    T send-keys -t t:0 Enter
-    { main_screen; message_box 5 9 "Hey!" " This is a WinMessage() popup with a title. Press any key to close..."; show; } |
-        wait_screen 0 "the first message box"
-    T send-keys -t t:0 a
-    { main_screen; message_box 5 9 "" " This is another WinMessage() box, but this time with no title."; show; } |
-        wait_screen 0 "the second message box"
-    T send-keys -t t:0 Escape
-    { main_screen; show; } | wait_screen 0 "the main menu after the boxes"
+    message_boxes 0
     main_highlight 0 | wait_reverse 0 "item 1 still highlighted"
 
     T send-keys -t t:0 d

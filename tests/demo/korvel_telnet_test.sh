@@ -11,7 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 KORVEL=$1
 SCENARIO=${2:-socat}
 
-main_highlight() { echo "${MAIN_ROW[$1]}:${MAIN_ITEMS[$1]}"; }
 
 # Each session records its status and standard error under $WORK/session.PID.
 cat > "$WORK/session.sh" <<EOF
@@ -72,14 +71,8 @@ walk() {
     main_highlight 6 | wait_reverse "$w" "hot letter d"
     T send-keys -t "t:$w" 1
     main_highlight 0 | wait_reverse "$w" "hot letter 1"
-    T send-keys -t "t:$w" Enter
-    { main_screen; message_box 5 9 "Hey!" " This is a WinMessage() popup with a title. Press any key to close..."; show; } |
-        wait_screen "$w" "the first message box, after Enter as CR NUL"
-    T send-keys -t "t:$w" a
-    { main_screen; message_box 5 9 "" " This is another WinMessage() box, but this time with no title."; show; } |
-        wait_screen "$w" "the second message box"
-    T send-keys -t "t:$w" Escape
-    { main_screen; show; } | wait_screen "$w" "the main menu after Escape"
+    # Enter arrives as CR NUL from this client.
+    message_boxes "$w"
     printf '\e[1;1HGARBAGE\e[12;40HMORE' > "$(pane_tty "$w")"
     T send-keys -t "t:$w" C-l
     { main_screen; show; } | wait_screen "$w" "the desktop repaired by ^L"
