@@ -82,6 +82,9 @@ void TermOutput::SendModel()
         LeanRepaint(shown_, model_, bytes, costs_);
     else
         LeanUpdate(shown_, model_, bytes, costs_);
+    if (bells_ && wire_ == Wire::kLean)
+        bytes += static_cast<char>(kBell);
+    bells_ = false;
     invalid_ = false;
     dirty_ = false;
     model_.ClearUnknown();

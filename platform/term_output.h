@@ -33,6 +33,8 @@ public:
         dirty_ = true;
         if (wire_ == Wire::kPass && !held_)
             Emit(b);
+        else if (b == kBell)
+            bells_ = true;
     }
     void Put(const char* p, size_t n);
     // Text that is not drawn on the model's screen (the start-up dialogue on a
@@ -78,6 +80,9 @@ private:
     Cp437Fallback fallback_;
     std::string scratch_;
     bool dirty_ = false;  // the model took bytes since the last flush
+    // A bell is no part of the screen: the next difference sent rings it.
+    static constexpr uint8_t kBell = 0x07;
+    bool bells_ = false;
     uint64_t held_since_ = 0;
     bool invalid_ = false;
     bool held_ = false;

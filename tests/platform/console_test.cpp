@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +42,20 @@ TEST_F(Console, Cp437TerminalGetsTheBytesAsTheLibrarySentThem)
     TxString(sent.c_str());
     p.FlushAll();
     EXPECT_EQ(fake::Escaped(Shown()), fake::Escaped(sent));
+}
+
+TEST_F(Console, LeanModeSendsTheBellOfAFatalMessage)
+{
+    settings.wire = plat::Wire::kLean;
+    plat::LinuxPlatform& p = Make("cp437");
+    SetCOM(4, 12);
+    TxString("\x1B[m\x1B[2J\x1B[1;1H");
+    Type("x");
+    EXPECT_EQ(os_printf("\r\nMalloc Table Full!\a"), 'x');
+    p.FlushAll();
+    std::string shown = Shown();
+    EXPECT_NE(shown.find("Malloc Table Full!"), std::string::npos) << fake::Escaped(shown);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\a'), 1) << fake::Escaped(shown);
 }
 
 TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey)
