@@ -5,9 +5,10 @@
 # with pkg-config, as a subproject too, and driven in a real terminal; the
 # program's --help, --version, usage errors and man page.
 # Usage: package_test.sh SOURCE_DIR
+set -euo pipefail
 SRC=$(cd "$1" && pwd)
-. "$SRC/tests/platform/tmux_harness.sh"
-. "$SRC/tests/platform/korvel_screens.sh"
+. "$SRC/tests/support/tmux_harness.sh"
+. "$SRC/tests/demo/korvel_screens.sh"
 unset CFLAGS CXXFLAGS LDFLAGS CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 jobs=$(nproc)
 P=$WORK/prefix
