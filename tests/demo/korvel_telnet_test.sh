@@ -100,8 +100,8 @@ socat | systemd)
     walk 0
     leave_by_exit 0
     wait_sessions 1
-    # Exit confirmed in the main menu is the program's -1.
-    [ "$(session_results)" = "255 " ] || fail "session status $(session_results), expected 255"
+    # Exit confirmed in the main menu is a normal end.
+    [ "$(session_results)" = "0 " ] || fail "session status $(session_results), expected 0"
     [ ! -s "$WORK"/session.*.err ] || fail "session wrote to standard error: $(cat "$WORK"/session.*.err)"
     ;;
 sessions)
@@ -131,7 +131,7 @@ sessions)
     leave_by_exit 0
     leave_by_exit 2
     wait_sessions 3
-    [ "$(session_results)" = "0 255 255 " ] || fail "session statuses $(session_results)"
+    [ "$(session_results)" = "0 0 0 " ] || fail "session statuses $(session_results)"
     for f in "$WORK"/session.*.err; do
         [ ! -s "$f" ] || fail "a session wrote to standard error: $(cat "$f")"
     done
