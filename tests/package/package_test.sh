@@ -195,10 +195,12 @@ version=$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --modversion korvel)
 [ "$("$KORVEL" --version)" = "korvel $version" ] || fail "--version is not \"korvel $version\""
 "$KORVEL" --help > "$WORK/help" 2> "$WORK/help.err" || fail "--help did not exit 0"
 [ ! -s "$WORK/help.err" ] || fail "--help wrote to standard error"
+"$KORVEL" -h > "$WORK/help.short" 2>&1 || fail "-h did not exit 0"
+cmp -s "$WORK/help" "$WORK/help.short" || fail "-h does not print what --help prints"
 for word in "Usage: korvel" UI_COM1 UI_CHARSET ESCDELAY "Exit status:" "^C" "answer 3"; do
     grep -F -- "$word" "$WORK/help" >/dev/null || fail "--help does not mention $word"
 done
-for args in "--bogus" "-h" "extra" "--version=1"; do
+for args in "--bogus" "-x" "extra" "--version=1"; do
     status=0
     # shellcheck disable=SC2086
     "$KORVEL" $args > "$WORK/usage.out" 2> "$WORK/usage.err" || status=$?
