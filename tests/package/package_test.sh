@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# korvel as its users get it: configured without any test library, built,
-# installed into a temporary prefix; every installed header compiled alone
-# as C and C++; both examples built against the prefix with find_package and
-# with pkg-config, as a subproject too, and driven in a real terminal; the
-# program's --help, --version, usage errors and man page.
+# korvel as its users get it: configured without any test library or build
+# type, built optimised, installed into a temporary prefix; every installed
+# header compiled alone as C and C++; both examples built against the prefix
+# with find_package and with pkg-config, as a subproject too (of a C and C++
+# project, of a C++-only and of a C-only one), and driven in a real terminal;
+# the program's --help, -h, --version, usage errors and man page.
 # Usage: package_test.sh SOURCE_DIR
 set -euo pipefail
 SRC=$(cd "$1" && pwd)
@@ -19,10 +20,17 @@ quietly() {
     out=$("$@" 2>&1) || { printf '%s\n' "$out" >&2; fail "$*"; }
 }
 
+# The commands of a compile_commands.json that match a pattern, less those
+# with an optimisation level.
+unoptimised() { grep '"command"' "$1" | grep -e "$2" | grep -v -e ' -O[123s] ' || true; }
+
 # Install, as the README says, with nothing of the tests.
 quietly cmake -S "$SRC" -B "$WORK/build" -DBUILD_TESTING=OFF "${NO_TEST_LIBS[@]}"
 quietly cmake --build "$WORK/build" -j "$jobs"
 quietly cmake --install "$WORK/build" --prefix "$P"
+grep -x 'CMAKE_BUILD_TYPE:STRING=Release' "$WORK/build/CMakeCache.txt" >/dev/null ||
+    fail "configured without a build type, korvel is not a Release build"
+[ -z "$(unoptimised "$WORK/build/compile_commands.json" .)" ] || fail "korvel built without optimisation"
 
 (cd "$P" && find . -type f | sort) > "$WORK/installed"
 cat > "$WORK/installed.expected" <<'LIST'
@@ -37,7 +45,7 @@ cat > "$WORK/installed.expected" <<'LIST'
 ./include/korvel/userint.h
 ./lib/cmake/korvel/korvelConfig.cmake
 ./lib/cmake/korvel/korvelConfigVersion.cmake
-./lib/cmake/korvel/korvelTargets-noconfig.cmake
+./lib/cmake/korvel/korvelTargets-release.cmake
 ./lib/cmake/korvel/korvelTargets.cmake
 ./lib/libkorvel_linux.a
 ./lib/libkorvel_mmalloc.a
@@ -100,6 +108,28 @@ quietly cmake -S "$WORK/sub" -B "$WORK/sub/build" "${NO_TEST_LIBS[@]}"
 quietly cmake --build "$WORK/sub/build" -j "$jobs"
 for part in demo tests bench; do
     [ ! -e "$WORK/sub/build/korvel/$part" ] || fail "the subproject builds its $part"
+done
+# Consumers in one language each, with no build type: korvel enables the
+# language it is written in, asks of them only their own language's standard
+# and optimises its own code, leaving their build type alone.
+for lang in CXX C; do
+    if [ $lang = CXX ]; then ex=cpp_picklist src=main.cpp; else ex=c_menu src=main.c; fi
+    mkdir "$WORK/only_$lang"
+    cat > "$WORK/only_$lang/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(app LANGUAGES $lang)
+add_subdirectory("$SRC" korvel)
+add_executable($ex "$EX/$ex/$src")
+target_link_libraries($ex PRIVATE korvel::linux)
+CMAKE
+    quietly cmake -S "$WORK/only_$lang" -B "$WORK/only_$lang/build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${NO_TEST_LIBS[@]}"
+    quietly cmake --build "$WORK/only_$lang/build" -j "$jobs"
+    grep -x 'CMAKE_BUILD_TYPE:STRING=' "$WORK/only_$lang/build/CMakeCache.txt" >/dev/null ||
+        fail "korvel changed the build type of a $lang project"
+    commands=$WORK/only_$lang/build/compile_commands.json
+    grep -e " -c $SRC/ui/" "$commands" >/dev/null || fail "no compile command for korvel in a $lang project"
+    [ -z "$(unoptimised "$commands" " -c $SRC/\(ui\|platform\)/")" ] || fail "korvel built without optimisation in a $lang project"
+    [ -n "$(unoptimised "$commands" " -c $EX/$ex/$src")" ] || fail "korvel chose the optimisation of a $lang project's own code"
 done
 
 c_desktop() {
@@ -188,6 +218,8 @@ for built in cmake pc; do
 done
 drive_c_menu $n "$WORK/sub/build/c_menu"
 drive_cpp_picklist $((n + 1)) "$WORK/sub/build/cpp_picklist"
+drive_cpp_picklist $((n + 2)) "$WORK/only_CXX/build/cpp_picklist"
+drive_c_menu $((n + 3)) "$WORK/only_C/build/c_menu"
 
 # The program's options, and its man page saying the same and more.
 KORVEL=$P/bin/korvel
