@@ -19,7 +19,7 @@ testing=OFF
 if [ -x build/demo/korvel ]; then
     echo "Bringing the demo in build/ up to date..."
 else
-    echo "Building the demo in build/ (the first build takes a minute or so)..."
+    echo "Building the demo in build/ (the first build takes a while)..."
 fi
 quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DUI_BENCH=$testing
 quietly cmake --build build --target korvel
