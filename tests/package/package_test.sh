@@ -4,14 +4,15 @@
 # header compiled alone as C and C++; both examples built against the prefix
 # with find_package and with pkg-config, as a subproject too (of a C and C++
 # project, of a C++-only and of a C-only one), and driven in a real terminal;
-# the program's --help, -h, --version, usage errors and man page.
+# the program's --help, -h, --version, usage errors and man page; the demo
+# script on a fresh copy of the tree.
 # Usage: package_test.sh SOURCE_DIR
 set -euo pipefail
 SRC=$(cd "$1" && pwd)
 . "$SRC/tests/support/tmux_harness.sh"
 . "$SRC/tests/demo/korvel_screens.sh"
 unset CFLAGS CXXFLAGS LDFLAGS CMAKE_PREFIX_PATH PKG_CONFIG_PATH
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 P=$WORK/prefix
 NO_TEST_LIBS=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
@@ -207,6 +208,22 @@ drive_cpp_picklist() {
     expect_restored "$n"
     expect_stderr "$n" ""
 }
+
+# The demo script on a tree that was never built: one line says what it
+# does, the build stays quiet, only the demo is built, and the demo starts.
+mkdir "$WORK/fresh"
+tar -C "$SRC" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$WORK/fresh" -xf -
+status=0
+echo 3 | "$WORK/fresh/scripts/demo.sh" > "$WORK/demo.out" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$WORK/demo.out" >&2; fail "demo.sh on a fresh tree: status $status"; }
+[ "$(head -n 1 "$WORK/demo.out")" = "Building the demo in build/ (the first build takes a while)..." ] ||
+    fail "demo.sh did not begin with one line on what it builds: $(head -n 3 "$WORK/demo.out")"
+[ "$(sed -n 2,3p "$WORK/demo.out" | tr -d '\r')" = "$(printf '\nKorvel PC Demo Program - Ver 0.1')" ] ||
+    fail "demo.sh said more than one line before the demo: $(cat "$WORK/demo.out")"
+[ ! -e "$WORK/fresh/build/tests" ] && [ ! -e "$WORK/fresh/build/bench" ] || fail "demo.sh built more than the demo"
+echo 3 | "$WORK/fresh/scripts/demo.sh" > "$WORK/demo.out" 2>&1 || fail "demo.sh on a built tree failed"
+[ "$(head -n 1 "$WORK/demo.out")" = "Bringing the demo in build/ up to date..." ] ||
+    fail "demo.sh on a built tree: $(head -n 1 "$WORK/demo.out")"
 
 # Window 0 first: it starts the tmux session.
 n=0
