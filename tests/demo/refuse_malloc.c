@@ -9,10 +9,12 @@
 void* malloc(size_t size)
 {
     static void* (*next)(size_t);
-    static long refused = -1;
+    static long refused;
     if (next == NULL)
         next = (void* (*)(size_t))dlsym(RTLD_NEXT, "malloc");
-    if (refused < 0) {
+    /* Read once the environment is there: a sanitizer runtime allocates
+     * before it is. */
+    if (refused == 0) {
         const char* v = getenv("REFUSE_MALLOC_SIZE");
         refused = v != NULL ? strtol(v, NULL, 10) : 0;
     }
