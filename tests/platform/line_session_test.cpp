@@ -188,7 +188,7 @@ private:
     sighandler_t old_pipe_ = SIG_DFL;
 };
 
-// The program's waits for a key: what reaches the line between them.
+// A program that draws one line and then only waits for keys.
 [[noreturn]] void KeysForever()
 {
     SetCOM(0, 12);
