@@ -168,7 +168,7 @@ resize | resize_lean)
     main_highlight 2 | wait_reverse 0 "Down after the resize"
     leave_by_exit 0
     wait_sessions 1
-    [ "$(session_results)" = "255 " ] || fail "session status $(session_results), expected 255"
+    [ "$(session_results)" = "0 " ] || fail "session status $(session_results), expected 0"
     [ ! -s "$WORK"/session.*.err ] || fail "session wrote to standard error: $(cat "$WORK"/session.*.err)"
     ;;
 idle)
