@@ -71,9 +71,10 @@ int16_t os_printf(const char* message);
  * empty text; what was echoed stays on the terminal. An empty line and a
  * cancelled one both give count 0. ^B, ^L and ^R are stored as characters. */
 char* RxString(char* line);
-/* As RxString, but each character (Backspace and DEL too) is echoed as '*'.
- * Enter with nothing typed gives count 1 and an empty text, so that it can
- * be told from a cancel (count 0). */
+/* As RxString, but each character is echoed as '*'; Backspace or DEL
+ * removes the last character and rubs out its asterisk (8, 32, 8), and does
+ * nothing with nothing typed. Enter with nothing typed gives count 1 and an
+ * empty text, so that it can be told from a cancel (count 0). */
 char* RxPassword(char* line);
 
 /* The key filters that menus and dialogs read through, so that ^B, ^L and
