@@ -29,10 +29,17 @@ extern Window* StatusWin;    /* the application's status line, or null */
 extern int16_t CursorX;      /* terminal column last given to GoToXY */
 extern int16_t CursorY;      /* terminal row last given to GoToXY */
 
-/* Defined by the application, which must define both. MenuOpen ignores
- * Escape and ^Z in the menu at &mainmenu (leave it through an action), and
- * MenuUpdate calls StatusLineFunction after every menu drawing while
- * StatusWin is not null (it repaints the status window and sends it). */
+/* Defined by the application. MenuOpen ignores Escape and ^Z in the menu at
+ * &mainmenu (leave it through an action), and MenuUpdate calls
+ * StatusLineFunction after every menu drawing while StatusWin is not null
+ * (it repaints the status window and sends it). A program without a main
+ * menu or a status line may leave either out: the library's own mainmenu is
+ * an empty menu (MenuOpen on it returns -1 and draws nothing) and its own
+ * StatusLineFunction does nothing. A definition in one of the program's
+ * object files always replaces the library's. One in a static library does
+ * only when the link takes in its member: because a name of that member is
+ * still undefined when the linker reaches it (list such a library before
+ * korvel's), or for another name the member defines. */
 extern Menu mainmenu;
 void StatusLineFunction(void);
 
