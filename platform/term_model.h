@@ -100,7 +100,7 @@ private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
 
     void FeedSlow(uint8_t b);
-    bool StartParam();
+    void SkipSequence();
     void Print(uint8_t b);
     void LineFeed();
     void Dispatch(uint8_t final_byte);
@@ -115,10 +115,10 @@ private:
     bool unknown_ = false;
     Look pen_{};
     State state_ = State::kGround;
+    // As many as libvterm keeps; a sequence with more is not followed.
     static constexpr int kMaxParams = 16;
     std::array<uint16_t, kMaxParams> params_{};
-    int nparams_ = 0;
-    bool param_started_ = false;
+    int nparams_ = 1;
 };
 
 }  // namespace plat

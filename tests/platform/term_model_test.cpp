@@ -171,6 +171,58 @@ private:
     VTermScreen* screen_;
 };
 
+// Parameters in every form a program may write them: empty ones anywhere
+// (0 for an attribute, 1 for a position), extra ones, leading zeros, large
+// ones and more than terminals keep. What the model follows it follows as
+// libvterm does; the rest leaves its state unknown.
+TEST(TermModel, TakesParametersAsTerminalsDo)
+{
+    const Look plain{};
+    const std::string sixteen = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+    const std::vector<ParseCase> cases = {
+        {"empty last attribute resets", "\x1B[1;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"empty last after colours resets", "\x1B[1;31;44;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"only a separator resets", "\x1B[44m\x1B[;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"empty first attribute", "\x1B[44m\x1B[;1mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, -1, true)},
+        {"empty middle attribute", "\x1B[1;;5mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, -1, false, true)},
+        {"two empty in a row", "\x1B[31;;;42mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, 2)},
+        {"leading zeros", "\x1B[0031;0001mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1, true)},
+        {"attributes switched off", "\x1B[1;5;7;31;42m\x1B[22;25;27;39mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, 2)},
+        {"default background", "\x1B[31;42m\x1B[49mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1)},
+        {"sixteen parameters", "\x1B[" + sixteen + "31mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1)},
+        {"a seventeenth, empty", "\x1B[" + sixteen + "31;mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"position with an empty row", "\x1B[;5HA", 0, 5, false, false, 0, 4, 'A', plain},
+        {"position with an empty column", "\x1B[5;HA", 4, 1, false, false, 4, 0, 'A', plain},
+        {"position with both empty", "\x1B[3;3H\x1B[;HA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"position with a third parameter", "\x1B[5;5;9HA", 4, 5, false, false, 4, 4, 'A', plain},
+        {"position with leading zeros", "\x1B[007;0012HA", 6, 12, false, false, 6, 11, 'A', plain},
+        {"position at the largest parameter", "\x1B[65535;65535H", 23, 79, false, false, 0, 0, ' ', plain},
+        {"a parameter past it", "\x1B[65536HA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"past what libvterm reads right", "\x1B[2147483679mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"relative move with an empty count", "\x1B[5;5H\x1B[;2AA", 3, 5, false, false, 3, 4, 'A', plain},
+        {"erase display with an extra parameter", "\x1B[2;1HB\x1B[44m\x1B[2;J", 1, 1, false, false, 1, 0, ' ', MakeLook(-1, 4)},
+        {"erase line with an empty parameter", "\x1B[1;1HAB\x1B[1;2H\x1B[;K", 0, 1, false, false, 0, 1, ' ', plain},
+        {"line feed gives up a pending wrap", "\x1B[1;80HZ\nY", 1, 79, true, false, 1, 79, 'Y', plain},
+        {"but not at the bottom, for libvterm", "\x1B[24;80HZ\n", 23, 79, false, true, 22, 79, 'Z', plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m(24);
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Row(), c.row);
+        EXPECT_EQ(m.Col(), c.col);
+        EXPECT_EQ(m.PendingWrap(), c.pending);
+        EXPECT_EQ(m.Unknown(), c.unknown);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        if (!c.unknown) {
+            Vterm vt(24);
+            vt.Feed(c.bytes);
+            EXPECT_EQ(vt.Differs(m, true), "") << fake::Escaped(c.bytes);
+        }
+    }
+}
+
 // Random output made of what the library sends: positions, attribute
 // selections, erases, text with box characters, CR, LF, BS.
 std::string LibraryLikeStream(std::mt19937& rng, int tokens)
