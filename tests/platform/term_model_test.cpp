@@ -1,5 +1,8 @@
 // The terminal model against a table of sequences and against libvterm, and
 // the lean encoder's output applied to a second model and to libvterm.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -10,6 +13,7 @@
 #include "cp437.h"
 #include "fake_platform.h"
 #include "term_model.h"
+#include "term_output.h"
 #include "wire_lean.h"
 
 namespace {
@@ -422,6 +426,75 @@ TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
     const TermModel want = Screen("\x1B[1;47;34m\x1B[2J\x1B[m\x1B[24;1H");
     const std::string out = CheckedUpdate("\x1B[2;2Hsome text\x1B[5;5Hmore", want);
     EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H\x1B[m"));
+}
+
+// A program writes sequences of its own through the library. In lean mode
+// its bytes never reach the terminal: the terminal gets only the encoder's,
+// made from the model. What the model follows shows as on a terminal fed
+// the program's bytes; anything else makes the next flush a repaint of the
+// whole screen from the model, and the terminal shows the model again.
+TEST(LeanOutput, AProgramsOwnSequencesShowAsTheyWouldOrAreRepairedByARepaint)
+{
+    struct Step {
+        const char* name;
+        std::string bytes;
+        bool followed;
+    };
+    const Step steps[] = {
+        {"a screen", "\x1B[m\x1B[2J\x1B[1;1H\x1B[37;44mframe", true},
+        {"an empty last attribute", "\x1B[2;1H\x1B[1;31;mplain", true},
+        {"empty and extra parameters", "\x1B[;9H\x1B[1;;33mX\x1B[3;2;7HY\x1B[5;H\x1B[;1mZ\x1B[1;;5;;m", true},
+        {"many parameters", "\x1B[6;1H\x1B[0;1;0;1;0;1;0;1;0;1;0;1;0;1;0;35mM", true},
+        {"an attribute the model does not keep", "\x1B[7;1H\x1B[4;32mU", false},
+        {"a private mode", "\x1B[?25l\x1B[8;1HV", false},
+        {"a line feed at the bottom with a wrap pending", "\x1B[24;80HW\n", false},
+        {"after the repairs", "\x1B[9;1H\x1B[;34mafter", true},
+    };
+    int pass_pipe[2];
+    int lean_pipe[2];
+    ASSERT_EQ(pipe2(pass_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(lean_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    auto drain = [](int fd) {
+        std::string got;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got;
+    };
+    {
+        plat::FdWriter pass_writer(pass_pipe[1]);
+        plat::FdWriter lean_writer(lean_pipe[1]);
+        plat::TermOutput pass(&pass_writer, plat::Charset::kCp437, plat::Wire::kPass, 24);
+        plat::TermOutput lean(&lean_writer, plat::Charset::kCp437, plat::Wire::kLean, 24);
+        Vterm pass_term(24);
+        Vterm lean_term(24);
+        TermModel model(24);
+        bool diverged = false;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            pass.Put(step.bytes.data(), step.bytes.size());
+            lean.Put(step.bytes.data(), step.bytes.size());
+            pass.Flush();
+            lean.Flush();
+            model.Feed(Bytes(step.bytes));
+            EXPECT_EQ(model.Unknown(), !step.followed);
+            model.ClearUnknown();
+            const std::string sent = drain(lean_pipe[0]);
+            pass_term.Feed(drain(pass_pipe[0]));
+            lean_term.Feed(sent);
+            const bool first = &step == &steps[0];
+            EXPECT_EQ(sent.find("\x1B[2J") != std::string::npos, first || !step.followed) << fake::Escaped(sent);
+            EXPECT_EQ(sent.find("\x1B[?"), std::string::npos) << "a foreign sequence passed on: " << fake::Escaped(sent);
+            EXPECT_EQ(lean_term.Differs(model, false), "") << fake::Escaped(sent);
+            diverged = diverged || !step.followed;
+            if (!diverged) {
+                EXPECT_EQ(pass_term.Differs(model, true), "") << "the model is what the program's bytes show";
+            }
+        }
+    }
+    for (int fd : {pass_pipe[0], pass_pipe[1], lean_pipe[0], lean_pipe[1]})
+        close(fd);
 }
 
 }  // namespace
