@@ -6,8 +6,8 @@ namespace plat {
 
 namespace {
 constexpr uint8_t kEsc = 0x1B;
-// Up to here xterm and libvterm read a parameter alike (a cursor position
-// past the screen is clamped); beyond it they part ways (libvterm wraps).
+// Up to here terminals read a parameter alike (a position past the screen
+// is clamped); larger ones each caps or overflows its own way.
 constexpr int kParamLimit = 65535;
 }  // namespace
 

@@ -1,7 +1,9 @@
 // What an ANSI terminal shows after the bytes the library sends: cells,
 // cursor, pen and the pending wrap at the right margin, as xterm and libvterm
-// behave. Bytes outside the small set the library and the lean encoder use
-// leave the state unknown.
+// behave. The model follows a small set of sequences (positions, relative
+// moves, erases, attributes, in every form of their parameters); anything
+// else, and anything on which those two terminals differ, leaves the state
+// unknown.
 #pragma once
 
 #include <array>
