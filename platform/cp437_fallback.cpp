@@ -39,12 +39,12 @@ void Cp437Fallback::Convert(std::span<const uint8_t> in, std::string& out)
             continue;
         }
         const AsciiGlyph g = kCp437Fallback[b];
-        if (g.graphics && !graphics_) {
+        if (g.graphics && set_ != Set::kGraphics) {
             out += kToGraphics;
-            graphics_ = true;
-        } else if (!g.graphics && graphics_ && !SameInBothSets(g.ch)) {
+            set_ = Set::kGraphics;
+        } else if (!g.graphics && set_ != Set::kAscii && !SameInBothSets(g.ch)) {
             out += kToAscii;
-            graphics_ = false;
+            set_ = Set::kAscii;
         }
         out += g.ch;
     }
@@ -52,9 +52,9 @@ void Cp437Fallback::Convert(std::span<const uint8_t> in, std::string& out)
 
 void Cp437Fallback::Finish(std::string& out)
 {
-    if (graphics_)
+    if (set_ != Set::kAscii)
         out += kToAscii;
-    graphics_ = false;
+    set_ = Set::kAscii;
 }
 
 }  // namespace plat

@@ -68,13 +68,18 @@ inline constexpr std::array<AsciiGlyph, 256> kCp437Fallback = detail::BuildFallb
 class Cp437Fallback {
 public:
     void Convert(std::span<const uint8_t> in, std::string& out);
-    // Back to the ASCII set if the graphics set is in use (before exit).
+    // Back to the ASCII set if the graphics set may be in use (before exit).
     void Finish(std::string& out);
+    // The terminal's character set is not known (after a stop, the shell may
+    // have changed it): the next glyph that shows differently in the two sets
+    // selects its own.
+    void Forget() { set_ = Set::kUnknown; }
 
 private:
     enum class State : uint8_t { kText, kEscape, kCsi };
+    enum class Set : uint8_t { kAscii, kGraphics, kUnknown };
     State state_ = State::kText;
-    bool graphics_ = false;
+    Set set_ = Set::kAscii;
 };
 
 }  // namespace plat

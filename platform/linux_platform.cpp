@@ -187,6 +187,8 @@ void LinuxPlatform::OnTerminalEvents()
     unsigned events = tty::TakeEvents();
     if (events == 0 || !drawn_ || !screen_tty_)
         return;
+    if (events & tty::kContinued)
+        screen_.Resumed();
     if (std::string size = TooSmall(); !size.empty()) {
         screen_.Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
     } else if (screen_.held()) {
@@ -200,6 +202,10 @@ int LinuxPlatform::Getch()
 {
     EnterKeyMode();
     for (;;) {
+        // Keys typed ahead are taken after the repaint a stop or a resize
+        // calls for, so that what they draw lands on a terminal in step.
+        if (tty::EventsPending())
+            OnTerminalEvents();
         if (keys_.HasKey()) {
             int k = keys_.NextKey();
             // The refresh keys: in lean mode the library's repaint sends only

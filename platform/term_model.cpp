@@ -6,7 +6,9 @@ namespace plat {
 
 namespace {
 constexpr uint8_t kEsc = 0x1B;
-constexpr uint16_t kParamLimit = 9999;
+// Up to here terminals read a parameter alike (a position past the screen
+// is clamped); larger ones each caps or overflows its own way.
+constexpr int kParamLimit = 65535;
 }  // namespace
 
 TermModel::TermModel(int rows) : rows_(std::clamp(rows, 1, kMaxRows)) {}
@@ -17,17 +19,11 @@ void TermModel::Feed(std::span<const uint8_t> bytes)
         Feed(b);
 }
 
-// A new parameter, 0 until its digits come; past the last slot the sequence
-// is skipped.
-bool TermModel::StartParam()
+// A sequence the model cannot follow to its end: skipped, the state unknown.
+void TermModel::SkipSequence()
 {
-    if (nparams_ == kMaxParams) {
-        unknown_ = true;
-        state_ = State::kCsiSkip;
-        return false;
-    }
-    params_[static_cast<size_t>(nparams_++)] = 0;
-    return true;
+    unknown_ = true;
+    state_ = State::kCsiSkip;
 }
 
 void TermModel::FeedSlow(uint8_t b)
@@ -42,8 +38,8 @@ void TermModel::FeedSlow(uint8_t b)
     case State::kEscape:
         if (b == '[') {
             state_ = State::kCsi;
-            nparams_ = 0;
-            param_started_ = false;
+            params_[0] = 0;
+            nparams_ = 1;
             return;
         }
         if (b >= 0x20 && b < 0x7F) {
@@ -61,20 +57,24 @@ void TermModel::FeedSlow(uint8_t b)
         }
         break;
     case State::kCsi:
+        // As terminals read them: every ';' ends a parameter, and an empty
+        // one (at either end, or between two) is left at its default, which
+        // is 0 for every sequence the model follows.
         if (b >= '0' && b <= '9') {
-            if (!param_started_) {
-                if (!StartParam())
-                    return;
-                param_started_ = true;
+            const int p = params_[static_cast<size_t>(nparams_ - 1)] * 10 + (b - '0');
+            if (p > kParamLimit) {
+                SkipSequence();
+                return;
             }
-            uint16_t& p = params_[static_cast<size_t>(nparams_ - 1)];
-            p = static_cast<uint16_t>(std::min<int>(p * 10 + (b - '0'), kParamLimit));
+            params_[static_cast<size_t>(nparams_ - 1)] = static_cast<uint16_t>(p);
             return;
         }
         if (b == ';') {
-            if (!param_started_ && !StartParam())
+            if (nparams_ == kMaxParams) {
+                SkipSequence();
                 return;
-            param_started_ = false;
+            }
+            params_[static_cast<size_t>(nparams_++)] = 0;
             return;
         }
         if (b >= 0x40 && b < 0x7F) {
@@ -83,9 +83,9 @@ void TermModel::FeedSlow(uint8_t b)
             return;
         }
         if (b >= 0x20 && b < 0x40) {
-            // Private markers and intermediates: sequences the model does not follow.
-            unknown_ = true;
-            state_ = State::kCsiSkip;
+            // Sub-parameters, private markers and intermediates: sequences
+            // the model does not follow.
+            SkipSequence();
             return;
         }
         break;
@@ -112,6 +112,10 @@ void TermModel::FeedSlow(uint8_t b)
         pending_ = false;
         break;
     case '\n':
+        // A wrap pending on the bottom line: xterm gives it up as the screen
+        // scrolls, libvterm keeps it for the next character.
+        if (pending_ && row_ == rows_ - 1)
+            unknown_ = true;
         LineFeed();
         break;
     case '\b':
@@ -157,6 +161,7 @@ void TermModel::LineFeed()
     std::fill(cells_.begin() + (rows_ - 1) * kCols, cells_.begin() + rows_ * kCols, TermCell{' ', pen_});
 }
 
+// Parameter i, with 0 (given or left empty) and a missing one meaning `fallback`.
 int TermModel::Param(int i, int fallback) const
 {
     if (i >= nparams_ || params_[static_cast<size_t>(i)] == 0)
@@ -164,12 +169,11 @@ int TermModel::Param(int i, int fallback) const
     return params_[static_cast<size_t>(i)];
 }
 
+// Parameters past those a sequence takes are ignored, as terminals do.
 void TermModel::Dispatch(uint8_t final_byte)
 {
     switch (final_byte) {
     case 'H':
-        if (nparams_ > 2)
-            break;
         row_ = std::min(Param(0, 1), rows_) - 1;
         col_ = std::min(Param(1, 1), kCols) - 1;
         pending_ = false;
@@ -178,8 +182,6 @@ void TermModel::Dispatch(uint8_t final_byte)
     case 'B':
     case 'C':
     case 'D': {
-        if (nparams_ > 1)
-            break;
         const int n = Param(0, 1);
         if (final_byte == 'A')
             row_ = std::max(row_ - n, 0);
@@ -193,12 +195,12 @@ void TermModel::Dispatch(uint8_t final_byte)
         return;
     }
     case 'J':
-        if (nparams_ != 1 || params_[0] != 2)
+        if (params_[0] != 2)
             break;
         Erase(pen_);
         return;
     case 'K':
-        if (nparams_ > 1 || Param(0, 0) != 0)
+        if (params_[0] != 0)
             break;
         std::fill(cells_.begin() + row_ * kCols + col_, cells_.begin() + (row_ + 1) * kCols, TermCell{' ', pen_});
         return;
@@ -211,26 +213,23 @@ void TermModel::Dispatch(uint8_t final_byte)
     unknown_ = true;
 }
 
+// Every parameter in turn, an empty one as 0.
 void TermModel::Sgr()
 {
-    if (nparams_ == 0) {
-        pen_ = Look{};
-        return;
-    }
     for (int i = 0; i < nparams_; ++i) {
         const int p = params_[static_cast<size_t>(i)];
         if (p == 0)
             pen_ = Look{};
-        else if (p == 1)
-            pen_.SetBold(true);
-        else if (p == 5)
-            pen_.SetBlink(true);
-        else if (p == 7)
-            pen_.SetReverse(true);
-        else if (p >= 30 && p <= 37)
-            pen_.SetFg(static_cast<uint8_t>(p - 30));
-        else if (p >= 40 && p <= 47)
-            pen_.SetBg(static_cast<uint8_t>(p - 40));
+        else if (p == 1 || p == 22)
+            pen_.SetBold(p == 1);
+        else if (p == 5 || p == 25)
+            pen_.SetBlink(p == 5);
+        else if (p == 7 || p == 27)
+            pen_.SetReverse(p == 7);
+        else if ((p >= 30 && p <= 37) || p == 39)
+            pen_.SetFg(static_cast<uint8_t>(p == 39 ? Look::kDefaultColour : p - 30));
+        else if ((p >= 40 && p <= 47) || p == 49)
+            pen_.SetBg(static_cast<uint8_t>(p == 49 ? Look::kDefaultColour : p - 40));
         else {
             // Later parameters may belong to this one (38;5;n): skip them.
             unknown_ = true;

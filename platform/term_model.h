@@ -1,7 +1,9 @@
 // What an ANSI terminal shows after the bytes the library sends: cells,
 // cursor, pen and the pending wrap at the right margin, as xterm and libvterm
-// behave. Bytes outside the small set the library and the lean encoder use
-// leave the state unknown.
+// behave. The model follows a small set of sequences (positions, relative
+// moves, erases, attributes, in every form of their parameters); anything
+// else, and anything on which those two terminals differ, leaves the state
+// unknown.
 #pragma once
 
 #include <array>
@@ -100,7 +102,7 @@ private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
 
     void FeedSlow(uint8_t b);
-    bool StartParam();
+    void SkipSequence();
     void Print(uint8_t b);
     void LineFeed();
     void Dispatch(uint8_t final_byte);
@@ -115,10 +117,10 @@ private:
     bool unknown_ = false;
     Look pen_{};
     State state_ = State::kGround;
+    // As many as libvterm keeps; a sequence with more is not followed.
     static constexpr int kMaxParams = 16;
     std::array<uint16_t, kMaxParams> params_{};
-    int nparams_ = 0;
-    bool param_started_ = false;
+    int nparams_ = 1;
 };
 
 }  // namespace plat

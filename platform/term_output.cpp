@@ -119,6 +119,13 @@ void TermOutput::Repaint()
     out_->Flush();
 }
 
+void TermOutput::Resumed()
+{
+    fallback_.Forget();
+    shown_.MarkUnknown();
+    invalid_ = true;
+}
+
 void TermOutput::Hold(std::string_view notice)
 {
     held_ = true;

@@ -53,6 +53,11 @@ public:
     void Repaint();
     // Lean mode: the next flush repaints everything (^L, ^R).
     void Invalidate() { invalid_ = true; }
+    // The program was stopped and continued: the stop reset the terminal's
+    // attributes and character set, or the shell changed them. Neither the
+    // lean encoder nor the character set fallback may count on what they
+    // last sent; the repaint that follows selects both afresh.
+    void Resumed();
     // Shows one line instead of the screen and holds the output (the model
     // keeps taking it) until Release, which repaints.
     void Hold(std::string_view notice);

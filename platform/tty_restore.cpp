@@ -19,7 +19,8 @@ struct Slot {
     bool charset_reset;
     termios orig;
     termios now;
-    volatile sig_atomic_t changed;
+    volatile sig_atomic_t changed;      // the program's settings are in force
+    volatile sig_atomic_t handed_back;  // given back for a stop, to be taken again
 };
 
 constexpr int kSlots = 6;
@@ -57,29 +58,49 @@ Slot* Find(int fd)
 }
 
 // Async-signal-safe: write and tcsetattr on data fixed before any signal.
-unsigned RestoreSlots(bool abnormal, int when)
+void WriteReset(const Slot& s)
 {
-    unsigned mask = 0;
+    if (s.reset_fd < 0)
+        return;
+    ssize_t r = write(s.reset_fd, kReset, sizeof kReset - 1);
+    if (s.charset_reset)
+        r = write(s.reset_fd, kCharsetReset, sizeof kCharsetReset - 1);
+    (void)r;
+}
+
+// For good. A terminal handed back for a stop is the shell's: its settings
+// are left as they are (the saved ones, or the shell's own by now), but a
+// program ended while stopped (the shell's kill sends TERM, then CONT)
+// still resets it on its way out.
+void RestoreSlots(bool reset, int when)
+{
     for (int i = 0; i < g_count; ++i) {
         Slot& s = g_slot[i];
         if (!s.changed)
             continue;
-        if (abnormal && s.reset_fd >= 0) {
-            ssize_t r = write(s.reset_fd, kReset, sizeof kReset - 1);
-            if (s.charset_reset)
-                r = write(s.reset_fd, kCharsetReset, sizeof kCharsetReset - 1);
-            (void)r;
-        }
-        tcsetattr(s.fd, when, &s.orig);
+        if (reset)
+            WriteReset(s);
+        if (!s.handed_back)
+            tcsetattr(s.fd, when, &s.orig);
         s.changed = 0;
-        mask |= 1u << i;
+        s.handed_back = 0;
     }
-    return mask;
+}
+
+// On the way out from a signal: a program in the background (ended while
+// stopped) must not be stopped again by its own writes.
+void BlockTtyStops()
+{
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
 }
 
 void OnFatal(int sig)
 {
     int saved = errno;
+    BlockTtyStops();
     RestoreSlots(true, TCSANOW);
     sigaction(sig, &g_old[sig], nullptr);
     raise(sig);
@@ -88,6 +109,7 @@ void OnFatal(int sig)
 
 void OnHangup(int)
 {
+    BlockTtyStops();
     RestoreSlots(true, TCSANOW);
     ssize_t r = write(STDERR_FILENO, g_hangup_msg, g_hangup_len);
     (void)r;
@@ -95,27 +117,36 @@ void OnHangup(int)
 }
 
 // A stop from outside (^Z cannot send it, raw mode has no signal keys):
-// give the terminal back while stopped, take it again when continued.
+// give the terminal back while stopped, in plain attributes and the ASCII
+// set, so that the shell's prompt shows as the shell means it; take it
+// again when continued.
 void OnStop(int)
 {
     int saved = errno;
-    unsigned mask = RestoreSlots(false, TCSANOW);
+    for (int i = 0; i < g_count; ++i)
+        if (g_slot[i].changed && !g_slot[i].handed_back) {
+            WriteReset(g_slot[i]);
+            tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].orig);
+            g_slot[i].handed_back = 1;
+        }
     raise(SIGSTOP);
     for (int i = 0; i < g_count; ++i)
-        if (mask & (1u << i)) {
+        if (g_slot[i].changed && g_slot[i].handed_back) {
             tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].now);
-            g_slot[i].changed = 1;
+            g_slot[i].handed_back = 0;
         }
     errno = saved;
 }
 
 // However the program was stopped (SIGSTOP from outside cannot be caught),
 // the shell that continues it may have put the terminal in its own modes.
+// A terminal still handed back is taken again where the stop handler
+// resumes.
 void OnContinue(int)
 {
     int saved = errno;
     for (int i = 0; i < g_count; ++i)
-        if (g_slot[i].changed)
+        if (g_slot[i].changed && !g_slot[i].handed_back)
             tcsetattr(g_slot[i].fd, TCSANOW, &g_slot[i].now);
     Signal(kContinued);
     errno = saved;
@@ -167,6 +198,7 @@ bool Save(int fd, int reset_fd, bool charset_reset)
     s.charset_reset = charset_reset;
     s.now = s.orig;
     s.changed = 0;
+    s.handed_back = 0;
     g_count = g_count + 1;
     return true;
 }
@@ -199,7 +231,7 @@ bool Set(int fd, const termios& settings)
     return tcsetattr(fd, TCSADRAIN, &settings) == 0;
 }
 
-void RestoreAll(bool abnormal) { RestoreSlots(abnormal, TCSADRAIN); }
+void RestoreAll(bool reset) { RestoreSlots(reset, TCSADRAIN); }
 
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
 {
@@ -232,6 +264,8 @@ void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
 }
 
 int EventFd() { return g_event_pipe[0]; }
+
+bool EventsPending() { return g_events != 0; }
 
 unsigned TakeEvents()
 {

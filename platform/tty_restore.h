@@ -8,8 +8,9 @@
 namespace plat::tty {
 
 // Remembers fd's settings as they are now. reset_fd, when not -1, gets an
-// attribute reset when the settings are put back, and with charset_reset the
-// ASCII character set too (after DEC line drawing). False when fd is not a
+// attribute reset when the settings are put back (at exit, on a fatal signal
+// or a hang-up, and for a stop), and with charset_reset the ASCII character
+// set too (after DEC line drawing). False when fd is not a
 // terminal or every slot is taken.
 bool Save(int fd, int reset_fd, bool charset_reset = false);
 // Applies settings to a saved terminal and remembers them, so that they can
@@ -21,7 +22,7 @@ bool Saved(int fd);
 void Release(int fd);
 
 // Puts every saved terminal back now (normal exit paths use TCSADRAIN).
-void RestoreAll(bool abnormal);
+void RestoreAll(bool reset);
 
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to
@@ -29,12 +30,15 @@ void RestoreAll(bool abnormal);
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message);
 
 // What happened to the terminal while the program waited: it was continued
-// after a stop (raw mode is already applied again), or the window's size
+// after a stop (raw mode is already applied again; attributes and character
+// set are whatever the stop or the shell left), or the window's size
 // changed. EventFd() becomes readable when an event is pending, so that a
 // wait in poll ends for it; TakeEvents() returns them and starts afresh.
 enum Event : unsigned { kContinued = 1, kResized = 2 };
 int EventFd();
 unsigned TakeEvents();
+// An event is pending (without taking it): cheap enough for every key.
+bool EventsPending();
 
 // Ends the program: the line (if any) on standard error, the terminals put
 // back with attributes reset, and the status.

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <vterm.h>
+
 #include "fake_platform.h"
 #include "platform_fixture.h"
 #include "korvel/rxtx.h"
+#include "term_output.h"
 #include "tty_restore.h"
 #include "korvel/userint.h"
 
@@ -287,6 +291,124 @@ TEST(ConsoleTerminal, NormalExitAfterDrawingLeavesPlainAttributesAndAQuietExitSe
     EXPECT_EQ(fake::Escaped(ChildOnTerminal(true)),
               fake::Escaped("\x1B[1m\x1B[40m\x1B[37m\x1B[2J" "\x1B[m"));
     EXPECT_EQ(fake::Escaped(ChildOnTerminal(false)), "");
+}
+
+// Whatever the pty's master side has to read within `ms`.
+std::string Drain(int master, int ms)
+{
+    std::string got;
+    char buf[4096];
+    pollfd pfd{master, POLLIN, 0};
+    while (poll(&pfd, 1, ms) > 0) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// A child that draws in colour with DEC line drawing (the ascii charset) and
+// waits for a key is stopped as job control stops it, then ended as the
+// shell's kill ends a stopped job (TERM, then CONT). Both times the terminal
+// gets plain attributes and the ASCII set, and its settings as they were.
+TEST(ConsoleTerminal, AStopAndATermWhileStoppedEachLeaveTheTerminalResetAndAsItWas)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(tty, &before), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(tty, STDIN_FILENO);
+        dup2(tty, STDOUT_FILENO);
+        plat::Settings settings = DefaultSettings();
+        settings.charset = plat::Charset::kAscii;
+        plat::StartLinux(settings);
+        SetCOM(4, 12);
+        TxString("\x1B[1;1H\x1B[37;44m\xC9\xCD\xBB.");
+        RxChar();
+        std::_Exit(3);
+    }
+    auto same = [&](const termios& t) { return std::memcmp(&before, &t, sizeof t) == 0; };
+    std::string drawn;
+    for (int i = 0; i < 50 && drawn.find("lqk.") == std::string::npos; ++i)
+        drawn += Drain(master, 100);
+    EXPECT_EQ(fake::Escaped(drawn), fake::Escaped("\x1B[1;1H\x1B[37;44m\x1B(0lqk."));
+    termios raw{};
+    tcgetattr(tty, &raw);
+    EXPECT_FALSE(same(raw)) << "raw mode while waiting for a key";
+
+    kill(pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(fake::Escaped(Drain(master, 200)), fake::Escaped("\x1B[m\x1B(B")) << "at the stop";
+    termios stopped{};
+    tcgetattr(tty, &stopped);
+    EXPECT_TRUE(same(stopped)) << "the settings given back while stopped";
+
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(fake::Escaped(Drain(master, 200)), fake::Escaped("\x1B[m\x1B(B")) << "at the end by TERM";
+    termios after{};
+    tcgetattr(tty, &after);
+    EXPECT_TRUE(same(after));
+    close(tty);
+    close(master);
+}
+
+// After a stop the terminal has plain attributes and the ASCII set, or what
+// the shell left in between: the repaint in pass mode, and lean mode's next
+// flush by itself, select the pen and the character set afresh.
+TEST(TermOutput, AfterAStopThePenAndTheLineDrawingSetAreSelectedAfresh)
+{
+    for (const plat::Wire wire : {plat::Wire::kPass, plat::Wire::kLean})
+        for (const std::string& meanwhile : {std::string("\x1B[m\x1B(B"), std::string("\x1B[31m\x1B(0")}) {
+            SCOPED_TRACE(wire == plat::Wire::kLean ? "lean" : "pass");
+            SCOPED_TRACE(fake::Escaped(meanwhile));
+            int fds[2];
+            ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+            std::string sent;
+            {
+                plat::FdWriter writer(fds[1]);
+                plat::TermOutput out(&writer, plat::Charset::kAscii, wire);
+                const std::string frame = "\x1B[m\x1B[2J\x1B[1;1H\x1B[37;44m\xC9\xCD\xBB";
+                out.Put(frame.data(), frame.size());
+                out.Flush();
+                sent = Drain(fds[0], 0) + meanwhile;
+                out.Resumed();
+                if (wire == plat::Wire::kPass)
+                    out.Repaint();
+                const std::string more = "\x1B[2;1H\xBA" "ab";
+                out.Put(more.data(), more.size());
+                out.Flush();
+                sent += Drain(fds[0], 0);
+            }
+            close(fds[0]);
+            close(fds[1]);
+            VTerm* vt = vterm_new(24, 80);
+            vterm_set_utf8(vt, 1);
+            VTermScreen* screen = vterm_obtain_screen(vt);
+            vterm_screen_reset(screen, 1);
+            vterm_input_write(vt, sent.data(), sent.size());
+            const std::pair<int, int> cells[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+            const char32_t chars[] = {U'┌', U'─', U'┐', U'│', U'a', U'b'};
+            for (size_t i = 0; i < std::size(cells); ++i) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen, VTermPos{cells[i].first, cells[i].second}, &cell);
+                EXPECT_EQ(static_cast<char32_t>(cell.chars[0]), chars[i]) << i << ": " << fake::Escaped(sent);
+                EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7) << i;
+                EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 4) << i;
+            }
+            vterm_free(vt);
+        }
 }
 
 }  // namespace

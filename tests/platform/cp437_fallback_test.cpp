@@ -76,6 +76,33 @@ TEST(Cp437Fallback, FramesReadWithFewSwitchesAndSequencesPassUnchanged)
     }
 }
 
+// After a stop the terminal's set is not known: the first glyph that shows
+// differently in the two sets selects its own, even the one last selected.
+TEST(Cp437Fallback, AfterForgettingTheSetTheFirstGlyphThatNeedsOneSelectsIt)
+{
+    struct Case {
+        const char* name;
+        std::string before, after, out;
+    };
+    const Case cases[] = {
+        {"line drawing again", "\xC4", "\xC4\xC4", "\x1B(0q" "\x1B(0qq\x1B(B"},
+        {"lower case after line drawing", "\xC4", "AB ab", "\x1B(0q" "AB \x1B(Bab"},
+        {"lower case after text", "ab", "cd", "ab" "\x1B(Bcd"},
+        {"only signs both sets show alike", "ab", "A1 [", "ab" "A1 [\x1B(B"},
+        {"nothing after it", "ab", "", "ab" "\x1B(B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Cp437Fallback conv;
+        std::string out;
+        conv.Convert({reinterpret_cast<const uint8_t*>(c.before.data()), c.before.size()}, out);
+        conv.Forget();
+        conv.Convert({reinterpret_cast<const uint8_t*>(c.after.data()), c.after.size()}, out);
+        conv.Finish(out);
+        EXPECT_EQ(fake::Escaped(out), fake::Escaped(c.out));
+    }
+}
+
 TEST(Cp437Fallback, AFrameShowsAsLinesOnATerminalAndTheTerminalEndsInAscii)
 {
     // A double frame with a title and a single rule, then text after it.

@@ -1,5 +1,8 @@
 // The terminal model against a table of sequences and against libvterm, and
 // the lean encoder's output applied to a second model and to libvterm.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -10,6 +13,7 @@
 #include "cp437.h"
 #include "fake_platform.h"
 #include "term_model.h"
+#include "term_output.h"
 #include "wire_lean.h"
 
 namespace {
@@ -170,6 +174,58 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
 };
+
+// Parameters in every form a program may write them: empty ones anywhere
+// (0 for an attribute, 1 for a position), extra ones, leading zeros, large
+// ones and more than terminals keep. What the model follows it follows as
+// libvterm does; the rest leaves its state unknown.
+TEST(TermModel, TakesParametersAsTerminalsDo)
+{
+    const Look plain{};
+    const std::string sixteen = "0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;";
+    const std::vector<ParseCase> cases = {
+        {"empty last attribute resets", "\x1B[1;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"empty last after colours resets", "\x1B[1;31;44;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"only a separator resets", "\x1B[44m\x1B[;mA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"empty first attribute", "\x1B[44m\x1B[;1mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, -1, true)},
+        {"empty middle attribute", "\x1B[1;;5mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, -1, false, true)},
+        {"two empty in a row", "\x1B[31;;;42mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, 2)},
+        {"leading zeros", "\x1B[0031;0001mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1, true)},
+        {"attributes switched off", "\x1B[1;5;7;31;42m\x1B[22;25;27;39mA", 0, 1, false, false, 0, 0, 'A', MakeLook(-1, 2)},
+        {"default background", "\x1B[31;42m\x1B[49mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1)},
+        {"sixteen parameters", "\x1B[" + sixteen + "31mA", 0, 1, false, false, 0, 0, 'A', MakeLook(1, -1)},
+        {"a seventeenth, empty", "\x1B[" + sixteen + "31;mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"position with an empty row", "\x1B[;5HA", 0, 5, false, false, 0, 4, 'A', plain},
+        {"position with an empty column", "\x1B[5;HA", 4, 1, false, false, 4, 0, 'A', plain},
+        {"position with both empty", "\x1B[3;3H\x1B[;HA", 0, 1, false, false, 0, 0, 'A', plain},
+        {"position with a third parameter", "\x1B[5;5;9HA", 4, 5, false, false, 4, 4, 'A', plain},
+        {"position with leading zeros", "\x1B[007;0012HA", 6, 12, false, false, 6, 11, 'A', plain},
+        {"position at the largest parameter", "\x1B[65535;65535H", 23, 79, false, false, 0, 0, ' ', plain},
+        {"a parameter past it", "\x1B[65536HA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"past what libvterm reads right", "\x1B[2147483679mA", 0, 1, false, true, 0, 0, 'A', plain},
+        {"relative move with an empty count", "\x1B[5;5H\x1B[;2AA", 3, 5, false, false, 3, 4, 'A', plain},
+        {"erase display with an extra parameter", "\x1B[2;1HB\x1B[44m\x1B[2;J", 1, 1, false, false, 1, 0, ' ', MakeLook(-1, 4)},
+        {"erase line with an empty parameter", "\x1B[1;1HAB\x1B[1;2H\x1B[;K", 0, 1, false, false, 0, 1, ' ', plain},
+        {"line feed gives up a pending wrap", "\x1B[1;80HZ\nY", 1, 79, true, false, 1, 79, 'Y', plain},
+        {"but not at the bottom, for libvterm", "\x1B[24;80HZ\n", 23, 79, false, true, 22, 79, 'Z', plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m(24);
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Row(), c.row);
+        EXPECT_EQ(m.Col(), c.col);
+        EXPECT_EQ(m.PendingWrap(), c.pending);
+        EXPECT_EQ(m.Unknown(), c.unknown);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        if (!c.unknown) {
+            Vterm vt(24);
+            vt.Feed(c.bytes);
+            EXPECT_EQ(vt.Differs(m, true), "") << fake::Escaped(c.bytes);
+        }
+    }
+}
 
 // Random output made of what the library sends: positions, attribute
 // selections, erases, text with box characters, CR, LF, BS.
@@ -370,6 +426,75 @@ TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
     const TermModel want = Screen("\x1B[1;47;34m\x1B[2J\x1B[m\x1B[24;1H");
     const std::string out = CheckedUpdate("\x1B[2;2Hsome text\x1B[5;5Hmore", want);
     EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H\x1B[m"));
+}
+
+// A program writes sequences of its own through the library. In lean mode
+// its bytes never reach the terminal: the terminal gets only the encoder's,
+// made from the model. What the model follows shows as on a terminal fed
+// the program's bytes; anything else makes the next flush a repaint of the
+// whole screen from the model, and the terminal shows the model again.
+TEST(LeanOutput, AProgramsOwnSequencesShowAsTheyWouldOrAreRepairedByARepaint)
+{
+    struct Step {
+        const char* name;
+        std::string bytes;
+        bool followed;
+    };
+    const Step steps[] = {
+        {"a screen", "\x1B[m\x1B[2J\x1B[1;1H\x1B[37;44mframe", true},
+        {"an empty last attribute", "\x1B[2;1H\x1B[1;31;mplain", true},
+        {"empty and extra parameters", "\x1B[;9H\x1B[1;;33mX\x1B[3;2;7HY\x1B[5;H\x1B[;1mZ\x1B[1;;5;;m", true},
+        {"many parameters", "\x1B[6;1H\x1B[0;1;0;1;0;1;0;1;0;1;0;1;0;1;0;35mM", true},
+        {"an attribute the model does not keep", "\x1B[7;1H\x1B[4;32mU", false},
+        {"a private mode", "\x1B[?25l\x1B[8;1HV", false},
+        {"a line feed at the bottom with a wrap pending", "\x1B[24;80HW\n", false},
+        {"after the repairs", "\x1B[9;1H\x1B[;34mafter", true},
+    };
+    int pass_pipe[2];
+    int lean_pipe[2];
+    ASSERT_EQ(pipe2(pass_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(lean_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    auto drain = [](int fd) {
+        std::string got;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got;
+    };
+    {
+        plat::FdWriter pass_writer(pass_pipe[1]);
+        plat::FdWriter lean_writer(lean_pipe[1]);
+        plat::TermOutput pass(&pass_writer, plat::Charset::kCp437, plat::Wire::kPass, 24);
+        plat::TermOutput lean(&lean_writer, plat::Charset::kCp437, plat::Wire::kLean, 24);
+        Vterm pass_term(24);
+        Vterm lean_term(24);
+        TermModel model(24);
+        bool diverged = false;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            pass.Put(step.bytes.data(), step.bytes.size());
+            lean.Put(step.bytes.data(), step.bytes.size());
+            pass.Flush();
+            lean.Flush();
+            model.Feed(Bytes(step.bytes));
+            EXPECT_EQ(model.Unknown(), !step.followed);
+            model.ClearUnknown();
+            const std::string sent = drain(lean_pipe[0]);
+            pass_term.Feed(drain(pass_pipe[0]));
+            lean_term.Feed(sent);
+            const bool first = &step == &steps[0];
+            EXPECT_EQ(sent.find("\x1B[2J") != std::string::npos, first || !step.followed) << fake::Escaped(sent);
+            EXPECT_EQ(sent.find("\x1B[?"), std::string::npos) << "a foreign sequence passed on: " << fake::Escaped(sent);
+            EXPECT_EQ(lean_term.Differs(model, false), "") << fake::Escaped(sent);
+            diverged = diverged || !step.followed;
+            if (!diverged) {
+                EXPECT_EQ(pass_term.Differs(model, true), "") << "the model is what the program's bytes show";
+            }
+        }
+    }
+    for (int fd : {pass_pipe[0], pass_pipe[1], lean_pipe[0], lean_pipe[1]})
+        close(fd);
 }
 
 }  // namespace
