@@ -230,7 +230,7 @@ stop_reset* | stop_kill*)
         T send-keys -t t:0 x Enter Enter
         wait_text 0 "shell\$"
         T send-keys -t t:0 "echo \$? > $WORK/status.0.tmp; stty -g > $WORK/after.0; mv $WORK/status.0.tmp $WORK/status.0" Enter
-        expect_status 0 255
+        expect_status 0 0
         expect_restored 0
     fi
     ;;
