@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fd_stream.h"
+#include "key_normaliser.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"
@@ -74,6 +76,9 @@ private:
     uint8_t Receive();
     void CheckInput();
     void CheckWindow();
+    void Pump();
+    bool Ready() const { return keys_ ? keys_->HasByte() : !in_->Empty(); }
+    int WaitLimit() const;
     [[noreturn]] void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
@@ -86,6 +91,12 @@ private:
     std::unique_ptr<FdWriter> own_writer_;
     int tty_fd_ = -1;
     termios base_{};
+    // Between the received bytes and the receive register, unless the line
+    // hands the library its bytes as they are.
+    std::optional<KeyNormaliser> keys_;
+    // The last byte received was an Escape key of its own: the next line
+    // status read shows nothing waiting, so that the library takes it alone.
+    bool escape_alone_ = false;
 
     uint8_t lcr_ = 0x03;
     uint8_t dll_ = 12;

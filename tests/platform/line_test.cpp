@@ -206,6 +206,7 @@ protected:
 TEST_F(Line, KeyBytesApartUpToTheWindowAreStillOneKey)
 {
     settings.lines[0].escdelay_ms = 200;  // far above the gaps, so that a loaded machine keeps them apart enough
+    settings.lines[0].keys = plat::LineKeys::kBytes;  // the library's own decoding
     Make();
     SetCOM(0, 12);
     for (int gap : {0, 2, 5, 10, 20}) {
