@@ -65,8 +65,9 @@ public:
 
     // After this many empty line status reads with nothing sent or received
     // in between, the program is taken to be waiting for a byte: the next
-    // read sleeps in the kernel until one arrives. The library waits so only
-    // for a key; a BaudDelay wait comes in between through OnDelay.
+    // read sleeps in the kernel until one arrives, or until a partial key
+    // sequence is to be decided. The library waits so only for a key; a
+    // BaudDelay wait comes in between through OnDelay.
     static constexpr unsigned kQuietPolls = 64;
 
 private:
