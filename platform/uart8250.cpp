@@ -249,6 +249,10 @@ void Uart8250::Pump()
     if (!keys_)
         return;
     uint64_t now = NowMs();
+    // A partial sequence is decided on what the line holds by then, not on
+    // what a busy program has not read yet.
+    if (std::optional<uint64_t> d = keys_->Deadline(); d && *d <= now && in_->Empty())
+        in_->Fill(0);
     while (!keys_->HasByte() && !in_->Empty())
         keys_->Feed(static_cast<uint8_t>(in_->Get()), now);
     keys_->Expire(in_->Empty() && in_->ended() ? UINT64_MAX / 2 : now);

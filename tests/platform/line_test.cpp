@@ -346,6 +346,25 @@ TEST_F(Line, ALoneEscapeIsAKeyOnceTheWindowHasPassedAndNotAfterTwoWindows)
     EXPECT_LT(waited, 600ms);
 }
 
+// The program reads the line only when it looks at the line status: the
+// rest of a key that came while it was busy drawing is still to be read when
+// the window has passed, and belongs to the key all the same.
+TEST_F(Line, AKeyWhoseRestCameWhileTheProgramWasBusyIsStillOneKey)
+{
+    settings.lines[0].escdelay_ms = 50;
+    Make();
+    SetCOM(0, 12);
+    plat::Platform& p = plat::Current();
+    Send("\x1B");
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(p.PortIn(0x3FD) & 0x01, 0) << "the ESC waits for the rest of its key";
+    Send("[A");
+    std::this_thread::sleep_for(150ms);  // busy, not looking at the line
+    p.PortOut(0x3F8, 'x');
+    p.PortIn(0x3FD);  // the wait to send the next byte
+    EXPECT_EQ(RxChar(), 0x5B41);
+}
+
 // The far end floods the line with keys and does not read until it has sent
 // them all; the program answers every key with a line of output. Before,
 // both sides blocked on writing for good.
