@@ -17,6 +17,16 @@ namespace plat {
 
 namespace {
 
+// The nearer of two poll timeouts, where -1 is none.
+int Sooner(int a, int b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return a < b ? a : b;
+}
+
 constexpr uint8_t kFrameBits = 0x3F;  // word length, stop bits, parity
 
 struct SpeedCode {
@@ -176,6 +186,8 @@ void Uart8250::Open()
     }
     out_->writer().SetFailHandler(OnWriteFail, this);
     opened_ms_ = NowMs();
+    if (line_.keys == LineKeys::kTerminal)
+        keys_.emplace(line_.escdelay_ms);
     if (tty_fd_ >= 0) {
         // The registers start as the line is set now.
         tcflag_t size = base_.c_cflag & CSIZE;
@@ -260,7 +272,7 @@ int Uart8250::KeyWaitMs() const
 // Key bytes waiting to be taken are no idleness, whatever their age.
 void Uart8250::CheckIdle()
 {
-    if (line_.idle_s == 0 || !in_->Empty() || NowMs() < IdleDeadline())
+    if (line_.idle_s == 0 || !in_->Empty() || Ready() || NowMs() < IdleDeadline())
         return;
     const std::string seconds = std::to_string(line_.idle_s);
     SendNotice(ErrorMessage(KORVEL_SESSION_IDLE, {line_.name, seconds}));
@@ -283,9 +295,37 @@ void Uart8250::SendNotice(const std::string& message)
 void Uart8250::CheckInput()
 {
     CheckWindow();
-    if (in_->Empty() && in_->ended())
+    Pump();
+    if (in_->Empty() && in_->ended() && !Ready())
         Ended(in_->end_errno());
     CheckIdle();
+}
+
+// Received bytes pass through the normaliser only as the library takes
+// them, so that a flood still fills the reader and is dropped there.
+void Uart8250::Pump()
+{
+    if (!keys_)
+        return;
+    uint64_t now = NowMs();
+    // A partial sequence is decided on what the line holds by then, not on
+    // what a busy program has not read yet.
+    if (std::optional<uint64_t> d = keys_->Deadline(); d && *d <= now && in_->Empty())
+        in_->Fill(0);
+    while (!keys_->HasByte() && !in_->Empty())
+        keys_->Feed(static_cast<uint8_t>(in_->Get()), now);
+    keys_->Expire(in_->Empty() && in_->ended() ? UINT64_MAX / 2 : now);
+}
+
+// How long a wait for a byte may sleep: no limit, or until a partial key
+// sequence is to be decided.
+int Uart8250::WaitLimit() const
+{
+    std::optional<uint64_t> deadline = keys_ ? keys_->Deadline() : std::nullopt;
+    if (!deadline)
+        return -1;
+    uint64_t now = NowMs();
+    return *deadline > now ? static_cast<int>(*deadline - now) : 0;
 }
 
 void Uart8250::WaitForByte(uint64_t until_ms)
@@ -294,9 +334,11 @@ void Uart8250::WaitForByte(uint64_t until_ms)
     for (;;) {
         CheckInput();
         uint64_t now = NowMs();
-        if (!in_->Empty() || now >= until_ms)
+        if (Ready() || escape_alone_ || now >= until_ms)
             break;
-        in_->Fill(static_cast<int>(until_ms - now));
+        int wait = static_cast<int>(until_ms - now);
+        int limit = WaitLimit();
+        in_->Fill(limit >= 0 && limit < wait ? limit : wait);
     }
     esc_read_ = false;
 }
@@ -305,12 +347,15 @@ uint8_t Uart8250::LineStatus()
 {
     bool after_tx = after_tx_;
     after_tx_ = false;
+    bool escape_alone = escape_alone_;
+    escape_alone_ = false;
+    Pump();
     // Straight after a byte was sent the program is waiting to send the
     // next: no need to look at the line for that.
-    if (in_->Empty() && !after_tx) {
+    if (!Ready() && !after_tx && !escape_alone) {
         if (quiet_ >= kQuietPolls) {
             out_->Flush();
-            in_->Fill(KeyWaitMs());
+            in_->Fill(Sooner(KeyWaitMs(), WaitLimit()));
         } else {
             in_->Fill(0);
         }
@@ -319,7 +364,7 @@ uint8_t Uart8250::LineStatus()
     uint8_t lsr = kLsrThrEmpty;
     if (out_->Pending() == 0)
         lsr |= kLsrTxIdle;
-    if (!in_->Empty()) {
+    if (Ready() && !escape_alone) {
         lsr |= kLsrDataReady;
         out_->Typing();
     } else if (quiet_ < kQuietPolls) {
@@ -330,12 +375,16 @@ uint8_t Uart8250::LineStatus()
 
 uint8_t Uart8250::Receive()
 {
-    if (in_->Empty()) {
+    Pump();
+    if (!Ready()) {
         in_->Fill(0);
         CheckWindow();
+        Pump();
     }
-    if (!in_->Empty()) {
-        last_rx_ = static_cast<uint8_t>(in_->Get());
+    if (Ready()) {
+        bool alone = false;
+        last_rx_ = keys_ ? keys_->NextByte(&alone) : static_cast<uint8_t>(in_->Get());
+        escape_alone_ = alone;
         keyed_ = true;
         quiet_ = 0;
         esc_read_ = last_rx_ == 27;

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fd_stream.h"
+#include "key_normaliser.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"
@@ -63,8 +65,9 @@ public:
 
     // After this many empty line status reads with nothing sent or received
     // in between, the program is taken to be waiting for a byte: the next
-    // read sleeps in the kernel until one arrives. The library waits so only
-    // for a key; a BaudDelay wait comes in between through OnDelay.
+    // read sleeps in the kernel until one arrives, or until a partial key
+    // sequence is to be decided. The library waits so only for a key; a
+    // BaudDelay wait comes in between through OnDelay.
     static constexpr unsigned kQuietPolls = 64;
     // How long the last notice on a line may wait for a far end that takes
     // nothing before the program ends without it.
@@ -81,6 +84,9 @@ private:
     uint64_t IdleDeadline() const;
     int KeyWaitMs() const;
     void SendNotice(const std::string& message);
+    void Pump();
+    bool Ready() const { return keys_ ? keys_->HasByte() : !in_->Empty(); }
+    int WaitLimit() const;
     [[noreturn]] void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
@@ -93,6 +99,12 @@ private:
     std::unique_ptr<FdWriter> own_writer_;
     int tty_fd_ = -1;
     termios base_{};
+    // Between the received bytes and the receive register, unless the line
+    // hands the library its bytes as they are.
+    std::optional<KeyNormaliser> keys_;
+    // The last byte received was an Escape key of its own: the next line
+    // status read shows nothing waiting, so that the library takes it alone.
+    bool escape_alone_ = false;
 
     uint8_t lcr_ = 0x03;
     uint8_t dll_ = 12;

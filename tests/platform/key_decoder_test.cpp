@@ -185,6 +185,15 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole)
     });
 }
 
+TEST(KeyDecoder, MouseReportsAreSwallowedWithTheirCoordinates)
+{
+    ExpectDecodes({
+        {"X10 mouse press", "\x1B[M !!x", {'x'}},
+        {"X10 mouse report whose bytes look like a key", "\x1B[M\x1B[Ax", {'x'}},
+        {"SGR mouse release", "\x1B[<0;10;5mx", {'x'}},
+    });
+}
+
 TEST(KeyDecoder, EscapeFollowedByWhatStartsNoSequence)
 {
     ExpectDecodes({

@@ -206,6 +206,7 @@ protected:
 TEST_F(Line, KeyBytesApartUpToTheWindowAreStillOneKey)
 {
     settings.lines[0].escdelay_ms = 200;  // far above the gaps, so that a loaded machine keeps them apart enough
+    settings.lines[0].keys = plat::LineKeys::kBytes;  // the library's own decoding
     Make();
     SetCOM(0, 12);
     for (int gap : {0, 2, 5, 10, 20}) {
@@ -238,6 +239,130 @@ TEST_F(Line, ALoneEscAndAByteAfterTheWindowAreKeysOfTheirOwn)
     std::vector<KeyCode> keys{RxChar(), RxChar(), RxChar()};
     far_end.join();
     EXPECT_EQ(keys, (std::vector<KeyCode>{27, '[', 'B'}));
+}
+
+// A real terminal's keys, on a line that normalises them (the default): each
+// is followed by 'z', which must come next, so that nothing of a sequence
+// leaks as keys of its own. More 'z' come every 2 s, so that a library left
+// waiting for the rest of a key gets it and the case fails instead of hanging.
+TEST_F(Line, TerminalKeysReachTheLibraryAsTheKeysItKnowsAndNothingElse)
+{
+    using namespace std::string_literals;
+    Make();
+    SetCOM(0, 12);
+    struct Case {
+        std::string sent;
+        std::vector<KeyCode> keys;
+    };
+    const std::vector<Case> cases = {
+        {"\x1B[A", {0x5B41}},
+        {"\x1BOA", {0x5B41}},
+        {"\x1BOD", {0x5B44}},
+        {"\x1B[1~", {0x5B48}},
+        {"\x1BOH", {0x5B48}},
+        {"\x1B[4~", {0x5B4B}},
+        {"\x1B[F", {0x5B4B}},
+        {"\x1B[5~", {0x5B49}},
+        {"\x1B[6~", {0x5B51}},
+        {"\x1B[2~", {0x5B52}},
+        {"\x1B[3~", {0x5B53}},
+        {"\x1B[23~", {}},
+        {"\x1B[20~", {}},
+        {"\x1BOP", {}},
+        {"\x1B[1;5A", {}},
+        {"\x1B[M !!", {}},
+        {"\x1B[I", {}},
+        {"\x1BOM", {13}},
+        {"\x1Bx", {27, 'x'}},
+        {"\x1B\x1B[B", {27, 0x5B42}},
+        {"\0"s, {0}},
+        {"\xB0\xFF", {0xB0, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> done{false};
+        std::thread far_end([&] {
+            Send(c.sent + "z");
+            for (int i = 1; !done; ++i) {
+                std::this_thread::sleep_for(10ms);
+                if (i % 200 == 0)
+                    Send("z");
+            }
+        });
+        std::vector<KeyCode> got;
+        do
+            got.push_back(RxChar());
+        while (got.back() != 'z' && got.size() < 8);
+        done = true;
+        far_end.join();
+        std::vector<KeyCode> want = c.keys;
+        want.push_back('z');
+        EXPECT_EQ(got, want) << fake::Escaped(c.sent);
+    }
+}
+
+TEST_F(Line, ATerminalKeySplitAcrossReadsWithinTheWindowIsOneKey)
+{
+    settings.lines[0].escdelay_ms = 200;
+    Make();
+    SetCOM(0, 12);
+    for (int gap : {0, 5, 20}) {
+        std::thread far_end([&] {
+            for (const char* part : {"\x1B", "[2", "3~", "[5", "~"}) {
+                Send(part);
+                std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            }
+            Send("z");
+        });
+        // F11 swallowed whole; "[5~" after it has no ESC: typed keys.
+        std::vector<KeyCode> keys{RxChar(), RxChar(), RxChar(), RxChar()};
+        far_end.join();
+        EXPECT_EQ(keys, (std::vector<KeyCode>{'[', '5', '~', 'z'})) << gap << " ms apart";
+    }
+}
+
+// The line's wait for a key is bounded by the window while an ESC is
+// pending: without the bound it would sleep until the next byte, 3 s on.
+TEST_F(Line, ALoneEscapeIsAKeyOnceTheWindowHasPassedAndNotAfterTwoWindows)
+{
+    settings.lines[0].escdelay_ms = 300;
+    Make();
+    SetCOM(0, 12);
+    std::atomic<bool> done{false};
+    auto start = std::chrono::steady_clock::now();
+    std::thread far_end([&] {
+        Send("\x1B");
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(10ms);
+        Send("z");
+    });
+    KeyCode k = RxChar();
+    auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    KeyCode next = RxChar();
+    far_end.join();
+    EXPECT_EQ(k, 27);
+    EXPECT_EQ(next, 'z');
+    EXPECT_GE(waited, 299ms);
+    EXPECT_LT(waited, 600ms);
+}
+
+// The program reads the line only when it looks at the line status: the
+// rest of a key that came while it was busy drawing is still to be read when
+// the window has passed, and belongs to the key all the same.
+TEST_F(Line, AKeyWhoseRestCameWhileTheProgramWasBusyIsStillOneKey)
+{
+    settings.lines[0].escdelay_ms = 50;
+    Make();
+    SetCOM(0, 12);
+    plat::Platform& p = plat::Current();
+    Send("\x1B");
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(p.PortIn(0x3FD) & 0x01, 0) << "the ESC waits for the rest of its key";
+    Send("[A");
+    std::this_thread::sleep_for(150ms);  // busy, not looking at the line
+    p.PortOut(0x3F8, 'x');
+    p.PortIn(0x3FD);  // the wait to send the next byte
+    EXPECT_EQ(RxChar(), 0x5B41);
 }
 
 // The far end floods the line with keys and does not read until it has sent
@@ -404,6 +529,17 @@ TEST_F(Connection, TelnetLineAsksForCharacterModeAndKeepsCommandsOutOfTheKeys)
     TxString("\x1B[1;1H" "\xFF\xB0");
     plat::Current().Delay(0);
     EXPECT_EQ(fake::Escaped(Receive(9)), fake::Escaped("\x1B[1;1H" "\xFF\xFF\xB0"));
+}
+
+TEST_F(Connection, TelnetLineHandsTheLibraryWholeKeysWhateverCommandsCutThem)
+{
+    Make("telnet");
+    SetCOM(0, 12);
+    Receive(kGreeting.size());
+    // F11 and Page Up, each cut by a command; Enter as CR NUL.
+    Send(kAcks + "\x1B[2" "\xFF\xF1" "3~" "\x1B" "\xFF\xF1" "[5~" "\r\0"s);
+    EXPECT_EQ(RxChar(), 0x5B49);
+    EXPECT_EQ(RxChar(), 13);
 }
 
 TEST_F(Connection, TheDialogueOnAConnectionEndsItsLinesInCrLfAndSkipsCommands)

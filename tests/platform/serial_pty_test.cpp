@@ -77,6 +77,7 @@ TEST_F(SerialPty, OutputReachesTheFarEndWhileTheProgramWaitsForAKey)
 
 TEST_F(SerialPty, KeysSentAsARemoteTerminalSendsThemArriveAsKeyCodes)
 {
+    settings.lines[0].keys = plat::LineKeys::kBytes;  // the library's own decoding
     Make();
     SetCOM(0, 12);
     struct Case {
