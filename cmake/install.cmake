@@ -3,18 +3,11 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(KORVEL_PUBLIC_HEADERS
-  ${PROJECT_SOURCE_DIR}/ui/include/korvel/types.h
-  ${PROJECT_SOURCE_DIR}/ui/include/korvel/rxtx.h
-  ${PROJECT_SOURCE_DIR}/ui/include/korvel/mmalloc.h
-  ${PROJECT_SOURCE_DIR}/ui/include/korvel/userint.h
-  ${PROJECT_SOURCE_DIR}/platform/include/korvel/korvel.h
-  ${PROJECT_SOURCE_DIR}/platform/include/korvel/uart.h
-  ${PROJECT_SOURCE_DIR}/platform/include/korvel/platform.h
-  ${PROJECT_SOURCE_DIR}/platform/include/korvel/linux.h)
+set(KORVEL_PUBLIC_HEADERS korvel.h linux.h mmalloc.h platform.h rxtx.h types.h uart.h userint.h)
+list(TRANSFORM KORVEL_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/korvel/)
 install(FILES ${KORVEL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
 
-install(TARGETS korvel_lib korvel_seam korvel_rxtx korvel_mmalloc korvel_userint korvel_linux
+install(TARGETS korvel_core korvel_linux
   EXPORT korvelTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT korvelTargets NAMESPACE korvel:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvel)

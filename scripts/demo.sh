@@ -21,6 +21,6 @@ if [ -x build/demo/korvel ]; then
 else
     echo "Building the demo in build/ (the first build takes a while)..."
 fi
-quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DUI_BENCH=$testing
+quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DKORVEL_BENCH=$testing
 quietly cmake --build build --target korvel
 exec build/demo/korvel

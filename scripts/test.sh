@@ -13,18 +13,18 @@ ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-c
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DUI_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVEL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DUI_WERROR=ON \
-    -DUI_SANITIZE=ON -DUI_BENCH=OFF
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DKORVEL_WERROR=ON \
+    -DKORVEL_SANITIZE=ON -DKORVEL_BENCH=OFF
 cmake --build build-san -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs"
 
 # The protocol decoders' fuzz targets, each for a bounded time.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUI_WERROR=ON \
-    -DUI_FUZZ=ON -DKORVEL_TESTS=OFF -DKORVEL_DEMO=OFF -DUI_BENCH=OFF -DKORVEL_INSTALL=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_WERROR=ON \
+    -DKORVEL_FUZZ=ON -DKORVEL_TESTS=OFF -DKORVEL_DEMO=OFF -DKORVEL_BENCH=OFF -DKORVEL_INSTALL=OFF
 cmake --build build-fuzz -j "$jobs"
 tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-20}"

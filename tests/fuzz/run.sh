@@ -17,7 +17,7 @@ for source in "$here"/*_fuzz.cpp; do
     name=$(basename "$source" .cpp)
     bin="$build/tests/fuzz/$name"
     if [ ! -x "$bin" ]; then
-        echo "$name: not built in $build (configure with CC=clang CXX=clang++ -DUI_FUZZ=ON)" >&2
+        echo "$name: not built in $build (configure with CC=clang CXX=clang++ -DKORVEL_FUZZ=ON)" >&2
         exit 1
     fi
     corpus="$work/$name"

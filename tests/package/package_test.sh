@@ -48,11 +48,8 @@ cat > "$WORK/installed.expected" <<'LIST'
 ./lib/cmake/korvel/korvelConfigVersion.cmake
 ./lib/cmake/korvel/korvelTargets-release.cmake
 ./lib/cmake/korvel/korvelTargets.cmake
+./lib/libkorvel.a
 ./lib/libkorvel_linux.a
-./lib/libkorvel_mmalloc.a
-./lib/libkorvel_rxtx.a
-./lib/libkorvel_seam.a
-./lib/libkorvel_userint.a
 ./lib/pkgconfig/korvel.pc
 ./share/man/man1/korvel.1
 LIST

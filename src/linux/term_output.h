@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "charset.h"
-#include "cp437_fallback.h"
+#include "term/charset.h"
+#include "term/cp437_fallback.h"
 #include "fd_stream.h"
-#include "term_model.h"
-#include "wire_lean.h"
+#include "term/term_model.h"
+#include "term/wire_lean.h"
 
 namespace plat {
 

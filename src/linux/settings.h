@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "charset.h"
+#include "term/charset.h"
 #include "korvel/linux.h"
 #include "term_output.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fd_stream.h"
-#include "key_normaliser.h"
+#include "proto/key_normaliser.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"

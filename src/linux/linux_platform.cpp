@@ -17,7 +17,7 @@
 
 #include "errors.h"
 #include "korvel/types.h"
-#include "escape_window.h"
+#include "proto/escape_window.h"
 #include "tty_restore.h"
 
 namespace plat {

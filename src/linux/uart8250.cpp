@@ -10,7 +10,7 @@
 
 #include "errors.h"
 #include "korvel/types.h"
-#include "telnet.h"
+#include "proto/telnet.h"
 #include "tty_restore.h"
 
 namespace plat {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "telnet.h"
+#include "proto/telnet.h"
 
 namespace plat {
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <memory>
 
-#include "charset.h"
+#include "term/charset.h"
 #include "fd_stream.h"
-#include "key_decoder.h"
+#include "proto/key_decoder.h"
 #include "korvel/platform.h"
 #include "settings.h"
-#include "telnet.h"
+#include "proto/telnet.h"
 #include "term_output.h"
 #include "uart8250.h"
 
