@@ -34,7 +34,10 @@ The substitution rule, applied by `get` before a scenario runs a command:
   is $BUILD and every number after it is 1 (one second, one session; the
   scenario also sets IDLE_SESSIONS=2 and IDLE_SECONDS=1);
 - a trailing & goes: the scenario runs the command in the background.
-Nothing else changes. ./scripts/test.sh is not run inside the suite it
+Nothing else changes. The commands run with cwd the tree (a copy of it for
+the set-up, install and example lines), HOME a temporary directory, UI_COM1
+to UI_COM4 paths that do not exist (a line that a command does not name is
+no real serial port) and CMAKE_BUILD_PARALLEL_LEVEL=2. ./scripts/test.sh is not run inside the suite it
 runs: it is what CI runs, as written, so the check is that .ci/run runs
 exactly that line.
 

@@ -138,7 +138,7 @@ copy_tree() {
     mkdir -p "$1"
     if git -C "$SRC" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
         git -C "$SRC" ls-files -z --cached --others --exclude-standard |
-            (cd "$SRC" && xargs -0 sh -c 'for f; do [ -e "$f" ] && cp -a --parents "$f" "$0"; done' "$1")
+            (cd "$SRC" && xargs -0 sh -c 'for f; do [ ! -e "$f" ] || cp -a --parents "$f" "$0"; done' "$1")
     else
         tar -C "$SRC" --exclude='./build*' -cf - . | tar -C "$1" -xf -
     fi
@@ -380,6 +380,7 @@ scenario_bench() {
     done
 }
 
+cd "$SRC"
 case $SCENARIO in
 setup | console | pty | stdio | telnet | bench) "scenario_$SCENARIO" ;;
 *) fail "unknown scenario $SCENARIO" ;;
