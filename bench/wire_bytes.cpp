@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ struct Capture {
     std::vector<bool> refresh;
 };
 
-Capture RunDemo(const std::vector<Step>& steps)
+// Runs a program on the fakes, typing the keys of each step when it waits
+// with an empty keyboard.
+Capture Run(const std::vector<Step>& steps, const std::function<void(fake::FakePlatform&)>& program)
 {
     Capture cap;
     fake::FakePlatform fake;
@@ -59,11 +62,46 @@ Capture RunDemo(const std::vector<Step>& steps)
             ++next;
         }
     };
-    fake.answers = {1};
-    KorvelMain();
+    program(fake);
     cap.ends.push_back(fake.console.size());
     cap.console = fake.console;
     return cap;
+}
+
+Capture RunDemo(const std::vector<Step>& steps)
+{
+    return Run(steps, [](fake::FakePlatform& fake) {
+        fake.answers = {1};
+        KorvelMain();
+    });
+}
+
+// A pick list of 100 lines on the desktop's background, cut to the screen:
+// 18 lines shown, from row 4 to 21.
+Capture RunLongPickList(const std::vector<Step>& steps)
+{
+    return Run(steps, [](fake::FakePlatform&) {
+        std::vector<std::string> texts;
+        std::vector<MenuItem> items;
+        for (int i = 0; i < 100; ++i) {
+            char t[16];
+            std::snprintf(t, sizeof t, " Item %02d ", i);
+            texts.emplace_back(t);
+        }
+        for (const std::string& t : texts)
+            items.push_back({t.c_str(), 1, nullptr});
+        Menu pick{30, 3, "", 100, items.data(), nullptr, 0x57, 0x06, nullptr};
+        SetCOM(kPortConsole, kDivisor9600);
+        Colormode = 1;
+        mMallocInit();
+        Screen* desktop = CreateScreen(SCREENBACKGROUND);
+        TxClrscr(static_cast<uint16_t>(SCREENBACKGROUND >> 8));
+        TxScreen(desktop, 1);
+        MenuOpen(&pick);
+        SetActiveScreen(nullptr);
+        mfree(desktop);
+        mFreeAll();
+    });
 }
 
 plat::CharCosts Utf8Costs()
@@ -300,6 +338,32 @@ int main()
     const long burst = BurstOfTenDowns();
     std::printf("ten Down keys as one burst: lean %ld bytes (one Down %zu)\n\n", burst, cp.lean[1]);
 
+    // A long pick list: the window cut to the screen, the lines moving with
+    // the highlight.
+    Keys sixteen_downs;
+    for (int i = 0; i < 16; ++i)
+        sixteen_downs.insert(sixteen_downs.end(), down.begin(), down.end());
+    const std::vector<Step> pick_steps = {
+        {"16 Down, inside the first lines", sixteen_downs},
+        {"Down to the last row shown", down},
+        {"Down: the lines move by one", down},
+        {"Up inside the moved lines", up},
+        {"Down inside the moved lines", down},
+        {"Enter: list closed", {13}},
+    };
+    const Capture pick_cap = RunLongPickList(pick_steps);
+    if (pick_cap.ends.size() != pick_steps.size() + 1) {
+        std::printf("the pick list took %zu steps, not %zu\n", pick_cap.ends.size(), pick_steps.size() + 1);
+        return 1;
+    }
+    const Figures pick = Measure(pick_cap, plat::OneBytePerChar(), false, nullptr);
+    std::printf("\n%-36s | %21s\n", "pick list of 100 lines", "code page 437");
+    std::printf("%-36s | %5s %5s %5s\n", "step", "pass", "lean", "bound");
+    for (size_t i = 0; i < pick_cap.ends.size(); ++i)
+        std::printf("%2zu %-33s | %5zu %5zu %5zu\n", i + 1, i == 0 ? "start: desktop and list" : pick_steps[i - 1].name,
+                    pick.pass[i], pick.lean[i], pick.bound[i]);
+    std::printf("\n");
+
     const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
     Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
     Target(cp.lean[1] <= 100, "one Down, lean", cp.lean[1], 100);
@@ -308,6 +372,9 @@ int main()
     Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x bound", tot[1], tot[2] * 11 / 10);
     Target(burst >= 0 && static_cast<size_t>(burst) <= 2 * cp.lean[1], "ten Downs in a burst, lean",
            static_cast<size_t>(burst < 0 ? 0 : burst), 2 * cp.lean[1]);
+    Target(pick.pass[5] == pick.pass[2], "Down inside moved lines, pass, as unmoved", pick.pass[5], pick.pass[2]);
+    Target(pick.lean[5] <= 100, "Down inside moved lines, lean", pick.lean[5], 100);
+    Target(pick.lean[3] <= pick.pass[3], "Down moving the lines, lean within pass", pick.lean[3], pick.pass[3]);
     if (curses) {
         for (size_t i = 0; i < cap.ends.size(); ++i) {
             char what[64];

@@ -25,6 +25,8 @@ MenuItem mainmenuitems[9] = {
 
 Menu mainmenu = {3, 5, "[ Main Menu ]", 9, mainmenuitems, nullptr, 0x47, 0x06, nullptr};
 
+bool gExitConfirmed = false;
+
 int16_t NoFunc(void) { return 0; }
 
 int16_t WinMessageExample(void)
@@ -61,5 +63,8 @@ int16_t WinOnOffExample(void)
 
 int16_t ExitFuncExample(void)
 {
-    return WinYesNoBox(1, 35, 10, "Are you sure you want to exit?") == kYes ? -1 : 0;
+    if (WinYesNoBox(1, 35, 10, "Are you sure you want to exit?") != kYes)
+        return 0;
+    gExitConfirmed = true;
+    return -1;
 }

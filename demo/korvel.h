@@ -19,8 +19,9 @@ struct RuleLine {
     }
 };
 
-// The program: start-up dialogue, desktop, main menu, shutdown. Returns the
-// exit status: 0 after quitting the dialogue, -1 otherwise.
+// The program: start-up dialogue, desktop, main menu, shutdown. Returns 0
+// after quitting the dialogue, -1 otherwise: after a confirmed Exit, or when
+// the desktop cannot be built (gExitConfirmed tells the two apart).
 int16_t KorvelMain(void);
 // The program after the dialogue, on the port it chose (SetCOM's number).
 int16_t KorvelOnPort(int16_t port);
@@ -39,6 +40,9 @@ int16_t WinYesNoExample(void);
 int16_t WinOnOffExample(void);
 int16_t ExitFuncExample(void);
 int16_t NoFunc(void);
+// Set when the user answers Yes to Exit: the main menu's -1 is then the
+// normal end of the program, not a failure.
+extern bool gExitConfirmed;
 
 // Sub-menu, pick list and display-only menu.
 extern Menu submenu;

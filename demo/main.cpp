@@ -27,5 +27,8 @@ int main(int argc, char** argv)
     }
 
     KorvelLinuxStartFromEnv();
-    return inv.port >= 0 ? KorvelOnPort(inv.port) : KorvelMain();
+    int16_t result = inv.port >= 0 ? KorvelOnPort(inv.port) : KorvelMain();
+    // The menu ends a confirmed Exit with the -1 of a failure; for the shell
+    // and a supervisor it is a success.
+    return gExitConfirmed ? 0 : result;
 }

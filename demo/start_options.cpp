@@ -7,9 +7,11 @@
 namespace {
 
 // One option: "--name", or "--name VALUE" / "--name=VALUE" when it has an
-// argument. apply returns null, or what is wrong with the value.
+// argument; a short name is the same option. apply returns null, or what is
+// wrong with the value.
 struct Option {
     const char* name;
+    const char* short_name;  // "-x", or null
     const char* argument;  // shown in the usage; null: the option takes none
     const char* text;
     const char* (*apply)(Invocation* inv, const char* value);
@@ -24,19 +26,19 @@ const char* SetPort(Invocation* inv, int16_t port)
 }
 
 constexpr Option kOptions[] = {
-    {"--help", nullptr, "show this help and exit",
+    {"--help", "-h", nullptr, "show this help and exit",
      [](Invocation* inv, const char*) -> const char* {
          inv->help = true;
          return nullptr;
      }},
-    {"--version", nullptr, "show the version and exit",
+    {"--version", nullptr, nullptr, "show the version and exit",
      [](Invocation* inv, const char*) -> const char* {
          inv->version = true;
          return nullptr;
      }},
-    {"--console", nullptr, "run in this terminal, without the start-up dialogue",
+    {"--console", nullptr, nullptr, "run in this terminal, without the start-up dialogue",
      [](Invocation* inv, const char*) { return SetPort(inv, kPortConsole); }},
-    {"--line", "N", "run on line N (COM1 to COM4) at 9600 baud, without the dialogue",
+    {"--line", nullptr, "N", "run on line N (COM1 to COM4) at 9600 baud, no dialogue",
      [](Invocation* inv, const char* n) {
          if (n[0] < '1' || n[0] > '4' || n[1] != '\0')
              return "the line is 1, 2, 3 or 4";
@@ -57,40 +59,56 @@ const char kHelpBody[] =
     "  UI_COM1..UI_COM4  the line of each port: a terminal device (default\n"
     "                    /dev/ttyS0../dev/ttyS3), stdio for this program's\n"
     "                    standard input and output, or telnet for a telnet\n"
-    "                    connection on them (from socat, systemd or inetd)\n"
-    "  UI_COMn_CHARSET   utf8 or cp437: how line n's terminal shows code page\n"
-    "                    437 (default cp437)\n"
+    "                    connection on them (from socat, systemd or inetd);\n"
+    "                    set but empty is an error\n"
+    "  UI_COMn_CHARSET   utf8, cp437 or ascii: how line n's terminal shows code\n"
+    "                    page 437 (default cp437)\n"
+    "  UI_COMn_KEYS      terminal or bytes: terminal, the default, recognises\n"
+    "                    whole terminal key sequences and swallows F-keys and\n"
+    "                    other sequences with no meaning here; bytes hands on\n"
+    "                    every byte as received\n"
+    "  UI_COMn_IDLE      seconds, at most 86400, line n may go without a key\n"
+    "                    before its session ends with status 0 (default 0, none)\n"
     "  UI_COMn_ESCDELAY  milliseconds the rest of a key may take after Escape on\n"
-    "                    line n (default 25)\n"
+    "                    line n (default 25, at most 10000)\n"
     "  UI_CHARSET        utf8, cp437 or ascii: how this terminal shows code page\n"
     "                    437 (default: the locale decides; ascii draws lines\n"
     "                    with the DEC line set)\n"
     "  UI_WIRE           pass or lean: lean sends only what changed on the\n"
     "                    screen, for slow lines (default pass)\n"
     "  UI_COMn_WIRE      pass or lean for line n (default UI_WIRE)\n"
-    "  ESCDELAY          milliseconds a lone Escape key waits for the rest of a\n"
-    "                    key sequence in this terminal (default 25)\n"
+    "  ESCDELAY          milliseconds, at most 10000, a lone Escape key waits for\n"
+    "                    the rest of a key sequence in this terminal (default 25)\n"
     "\n"
     "To quit: choose Exit in the main menu and answer Yes, answer 3 at the\n"
     "start, or press ^C in the terminal korvel was started from; a telnet\n"
     "user may also just close the connection.\n"
     "\n"
     "Exit status:\n"
-    "  0    quit in the start-up dialogue, or a telnet client left\n"
+    "  0    Exit confirmed in the main menu, quit in the start-up dialogue, a\n"
+    "       telnet client left, or a line's idle limit passed\n"
     "  1    a failure, named in one line on standard error\n"
     "  2    a bad command line\n"
     "  130  ended with ^C\n"
-    "  255  Exit confirmed in the main menu\n";
+    "  255  the desktop could not be built\n";
 
 void Usage(FILE* to)
 {
     std::fputs("Usage: korvel", to);
-    for (const Option& o : kOptions)
-        std::fprintf(to, o.argument != nullptr ? " [%s %s]" : " [%s]", o.name, o.argument);
+    for (const Option& o : kOptions) {
+        std::fputs(" [", to);
+        if (o.short_name != nullptr)
+            std::fprintf(to, "%s|", o.short_name);
+        std::fputs(o.name, to);
+        if (o.argument != nullptr)
+            std::fprintf(to, " %s", o.argument);
+        std::fputs("]", to);
+    }
     std::fputs("\n\nOptions:\n", to);
     for (const Option& o : kOptions) {
-        char left[32];
-        std::snprintf(left, sizeof left, o.argument != nullptr ? "%s %s" : "%s", o.name, o.argument);
+        char left[32] = "";
+        size_t n = o.short_name != nullptr ? static_cast<size_t>(std::snprintf(left, sizeof left, "%s, ", o.short_name)) : 0;
+        std::snprintf(left + n, sizeof left - n, o.argument != nullptr ? "%s %s" : "%s", o.name, o.argument);
         std::fprintf(to, "  %-16s %s\n", left, o.text);
     }
 }
@@ -101,9 +119,12 @@ bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* wh
         const char* arg = argv[i];
         const char* eq = std::strchr(arg, '=');
         size_t len = eq != nullptr ? static_cast<size_t>(eq - arg) : std::strlen(arg);
+        auto is = [&](const char* name) {
+            return name != nullptr && std::strlen(name) == len && std::strncmp(name, arg, len) == 0;
+        };
         const Option* found = nullptr;
         for (const Option& o : kOptions)
-            if (std::strlen(o.name) == len && std::strncmp(o.name, arg, len) == 0)
+            if (is(o.name) || is(o.short_name))
                 found = &o;
         if (found == nullptr) {
             std::snprintf(why, why_size, "unknown argument '%s'", arg);
@@ -111,7 +132,7 @@ bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* wh
         }
         const char* value = nullptr;
         if (found->argument == nullptr && eq != nullptr) {
-            std::snprintf(why, why_size, "%s takes no value", found->name);
+            std::snprintf(why, why_size, "%.*s takes no value", static_cast<int>(len), arg);
             return false;
         }
         if (found->argument != nullptr) {

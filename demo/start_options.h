@@ -19,7 +19,7 @@ struct Invocation {
 // line that asks for nothing the program knows.
 bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* why, size_t why_size);
 
-// "Usage: korvel [--help] ..." and one line per option.
+// "Usage: korvel [-h|--help] ..." and one line per option.
 void Usage(FILE* to);
 
 // What --help says after the usage.

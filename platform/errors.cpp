@@ -19,7 +19,7 @@ struct ErrorEntry {
     bool reported;        // whether the message goes to standard error
 };
 
-constexpr std::array<ErrorEntry, 9> kErrors{{
+constexpr std::array<ErrorEntry, 10> kErrors{{
     {KORVEL_OK, "no error", "no error", 1, true},
     {KORVEL_ERR_SETTING, "bad setting", "%s", 1, true},
     {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24", 1, true},
@@ -30,6 +30,8 @@ constexpr std::array<ErrorEntry, 9> kErrors{{
     {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s", 1, true},
     // How a telnet user leaves: a supervisor must not log it as a failure.
     {KORVEL_SESSION_ENDED, "the session ended", "%s closed the connection", 0, false},
+    // Sent on the line, not to standard error: a limit the operator set.
+    {KORVEL_SESSION_IDLE, "the line was idle too long", "%s idle for %s s; session closed", 0, false},
 }};
 
 const ErrorEntry& Entry(KorvelError error)
@@ -44,27 +46,26 @@ const ErrorEntry& Entry(KorvelError error)
 
 std::string Program() { return program_invocation_short_name; }
 
-std::string ErrorMessage(KorvelError error, std::string_view subject, int err)
+std::string ErrorMessage(KorvelError error, std::initializer_list<std::string_view> subjects, int err)
 {
     std::string_view message = Entry(error).message;
     std::string out;
-    size_t at = message.find("%s");
-    if (at == std::string_view::npos) {
-        out = message;
-    } else {
+    const std::string_view* subject = subjects.begin();
+    for (size_t at; (at = message.find("%s")) != std::string_view::npos; message.remove_prefix(at + 2)) {
         out.append(message.substr(0, at));
-        out.append(subject);
-        out.append(message.substr(at + 2));
+        if (subject != subjects.end())
+            out.append(*subject++);
     }
+    out.append(message);
     if (err != 0)
         out += std::string(": ") + std::strerror(err);
     return out;
 }
 
-void Fail(KorvelError error, std::string_view subject, int err)
+void Fail(KorvelError error, std::initializer_list<std::string_view> subjects, int err)
 {
     const ErrorEntry& e = Entry(error);
-    std::string line = Program() + ": " + ErrorMessage(error, subject, err);
+    std::string line = Program() + ": " + ErrorMessage(error, subjects, err);
     tty::Quit(e.status, e.reported ? line.c_str() : nullptr);
 }
 

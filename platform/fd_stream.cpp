@@ -72,17 +72,22 @@ FdReader::Got FdReader::ReadOnce()
         return Got::kEnded;
     }
     if (telnet_ == nullptr) {
+        last_data_ms_ = NowMs();
         Append(tmp, static_cast<size_t>(n));
         return Got::kBytes;
     }
     data_.clear();
+    const uint32_t changes = telnet_->WindowChanges();
     telnet_->Receive(std::span<const uint8_t>(tmp, static_cast<size_t>(n)), data_, reply_);
     if (!reply_.empty() && reply_to_ != nullptr) {
         reply_to_->PutCommand(reply_);
         reply_.clear();
     }
+    if (data_.empty())
+        return telnet_->WindowChanges() != changes ? Got::kWindow : Got::kNothing;
+    last_data_ms_ = NowMs();
     Append(reinterpret_cast<const uint8_t*>(data_.data()), data_.size());
-    return data_.empty() ? Got::kNothing : Got::kBytes;
+    return Got::kBytes;
 }
 
 void FdReader::Drain()
@@ -133,6 +138,8 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             return Wait::kData;
         if (got == Got::kEnded)
             return Wait::kEnded;
+        if (got == Got::kWindow)
+            return Wait::kWindow;
     }
 }
 
@@ -159,20 +166,29 @@ void FdWriter::Flush()
     Send();
 }
 
-void FdWriter::WaitWritable()
+// False when the wait's limit passed first.
+bool FdWriter::WaitWritable()
 {
+    const uint64_t deadline = wait_limit_ms_ < 0 ? 0 : NowMs() + static_cast<uint64_t>(wait_limit_ms_);
     for (;;) {
+        int wait = -1;
+        if (wait_limit_ms_ >= 0) {
+            uint64_t now = NowMs();
+            if (now >= deadline)
+                return false;
+            wait = static_cast<int>(deadline - now);
+        }
         bool drain = drain_ != nullptr && !drain_->ended();
         pollfd fds[2] = {{fd_, POLLOUT, 0}, {drain ? drain_->fd() : -1, POLLIN, 0}};
-        int r = poll(fds, drain ? 2 : 1, -1);
+        int r = poll(fds, drain ? 2 : 1, wait);
         if (r < 0 && errno != EINTR)
-            return;
+            return true;
         if (r <= 0)
             continue;
         if (drain && fds[1].revents != 0)
             drain_->Drain();
         if (fds[0].revents != 0)
-            return;
+            return true;
     }
 }
 
@@ -188,12 +204,13 @@ void FdWriter::Send()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN) {
-            WaitWritable();
-            continue;
+        int err = n < 0 ? errno : EIO;
+        if (n < 0 && err == EAGAIN) {
+            if (WaitWritable())
+                continue;
+            err = ETIMEDOUT;
         }
         failed_ = true;
-        int err = n < 0 ? errno : EIO;
         buf_.clear();
         if (!quiet_ && fail_ != nullptr)
             fail_(fail_ctx_, err);

@@ -40,9 +40,10 @@ public:
     int Peek() const { return Empty() ? -1 : buf_[pos_]; }
     int Get();
 
-    enum class Wait { kData, kTimeout, kEnded, kWoken };
+    enum class Wait { kData, kTimeout, kEnded, kWoken, kWindow };
     // Waits up to timeout_ms (-1: no limit) for more bytes and buffers them;
-    // kWoken, reading nothing, when wake_fd becomes readable first.
+    // kWoken, reading nothing, when wake_fd becomes readable first; kWindow
+    // when a telnet client reported a new window size and sent no key byte.
     Wait Fill(int timeout_ms, int wake_fd = -1);
     // Input has ended (end of file, hang-up or a read error); what was
     // buffered before can still be taken.
@@ -60,9 +61,12 @@ public:
     void Drain();
     // Bytes dropped because the buffer was full.
     uint64_t dropped() const { return dropped_; }
+    // When a read last gave key bytes (NowMs), 0 before the first; telnet
+    // commands and window reports are no key bytes.
+    uint64_t last_data_ms() const { return last_data_ms_; }
 
 private:
-    enum class Got { kBytes, kNothing, kEnded };
+    enum class Got { kBytes, kNothing, kEnded, kWindow };
     // One read; appends what fits and counts the rest as dropped.
     Got ReadOnce();
     void Append(const uint8_t* p, size_t n);
@@ -74,6 +78,7 @@ private:
     bool ended_ = false;
     int end_errno_ = 0;
     uint64_t dropped_ = 0;
+    uint64_t last_data_ms_ = 0;
     TelnetCodec* telnet_ = nullptr;
     FdWriter* reply_to_ = nullptr;
     std::string data_, reply_;
@@ -113,12 +118,16 @@ public:
     // From now on a failed write is not reported (the program is already on
     // its way out); what is gathered is still sent.
     void Quiet() { quiet_ = true; }
+    // From now on a write that waits longer than this for the descriptor
+    // gives up, as a failed write (ETIMEDOUT): a far end that takes nothing
+    // cannot hold a program that is on its way out.
+    void LimitWait(int ms) { wait_limit_ms_ = ms; }
 
     unsigned write_calls() const { return write_calls_; }
 
 private:
     void Send();
-    void WaitWritable();
+    bool WaitWritable();
 
     int fd_;
     size_t capacity_;
@@ -130,6 +139,7 @@ private:
     void* fail_ctx_ = nullptr;
     bool quiet_ = false;
     bool failed_ = false;
+    int wait_limit_ms_ = -1;
     unsigned write_calls_ = 0;
 };
 

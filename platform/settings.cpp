@@ -11,7 +11,9 @@ namespace plat {
 namespace {
 
 constexpr unsigned kDefaultEscDelay = 25;
-constexpr unsigned kMaxEscDelay = 10000;
+// Long enough for any device path or word a user means; a longer value is
+// cut so that the reason after it still fits the message.
+constexpr size_t kQuoteMax = 48;
 
 void Say(char* why, size_t size, const std::string& text)
 {
@@ -43,6 +45,17 @@ bool ParseWire(const char* value, int32_t* out)
     return true;
 }
 
+bool ParseKeys(const char* value, int32_t* out)
+{
+    if (strcasecmp(value, "terminal") == 0)
+        *out = KORVEL_KEYS_TERMINAL;
+    else if (strcasecmp(value, "bytes") == 0)
+        *out = KORVEL_KEYS_BYTES;
+    else
+        return false;
+    return true;
+}
+
 bool MakeWire(int32_t in, Wire* out, const std::string& what, std::string* why)
 {
     switch (in) {
@@ -53,27 +66,60 @@ bool MakeWire(int32_t in, Wire* out, const std::string& what, std::string* why)
     return false;
 }
 
-// A wire mode from the environment variable `name`, when it is set.
-bool WireFromEnv(const char* name, int32_t* out, char* why, size_t why_size)
+bool InRange(int32_t v, unsigned max) { return v >= 0 && v <= static_cast<int32_t>(max); }
+
+// A word setting from the environment variable `name`, when it is set and
+// not empty; `what` lists the words it takes.
+bool WordFromEnv(const std::string& name, bool (*parse)(const char*, int32_t*), const char* what, int32_t* out,
+                 char* why, size_t why_size)
 {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0' || ParseWire(v, out))
+    const char* v = std::getenv(name.c_str());
+    if (v == nullptr || *v == '\0' || parse(v, out))
         return true;
-    Say(why, why_size, std::string(name) + "=" + v + ": not a wire mode (pass or lean)");
+    Say(why, why_size, name + "=" + Quoted(v) + ": not " + what);
     return false;
+}
+
+// A numeric setting from the environment, when it is set and not empty.
+bool NumberFromEnv(const std::string& name, unsigned max, const char* unit, int32_t* out, char* why,
+                   size_t why_size)
+{
+    const char* v = std::getenv(name.c_str());
+    if (v == nullptr || *v == '\0')
+        return true;
+    unsigned n = 0;
+    if (!ParseNumber(v, max, &n)) {
+        Say(why, why_size, name + "=" + Quoted(v) + ": not a number of " + unit + " from 0 to " + std::to_string(max));
+        return false;
+    }
+    *out = static_cast<int32_t>(n);
+    return true;
 }
 
 }  // namespace
 
-unsigned EscDelayFrom(const char* value)
+bool ParseNumber(const char* value, unsigned max, unsigned* out)
 {
     if (value == nullptr || *value == '\0')
-        return kDefaultEscDelay;
-    char* end = nullptr;
-    long v = std::strtol(value, &end, 10);
-    if (*end != '\0' || v < 0)
-        return kDefaultEscDelay;
-    return v > static_cast<long>(kMaxEscDelay) ? kMaxEscDelay : static_cast<unsigned>(v);
+        return false;
+    unsigned long v = 0;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+        if (v > max)
+            return false;
+    }
+    *out = static_cast<unsigned>(v);
+    return true;
+}
+
+std::string Quoted(const char* value)
+{
+    std::string v = value;
+    if (v.size() > kQuoteMax)
+        v = v.substr(0, kQuoteMax - 3) + "...";
+    return v;
 }
 
 bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why)
@@ -88,32 +134,48 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
     case KORVEL_CHARSET_ASCII: s.charset = Charset::kAscii; break;
     default: *why = "charset " + std::to_string(in.charset) + " is not one of the KorvelCharset values"; return false;
     }
-    if (in.escdelay_ms < 0 || in.escdelay_ms > static_cast<int32_t>(kMaxEscDelay)) {
+    if (!InRange(in.escdelay_ms, kMaxEscDelayMs)) {
         *why = "escape delay " + std::to_string(in.escdelay_ms) + " ms is not within 0 to 10000";
         return false;
     }
     s.escdelay_ms = static_cast<unsigned>(in.escdelay_ms);
     for (size_t i = 0; i < s.lines.size(); ++i) {
         LineSettings& line = s.lines[i];
+        const KorvelLine& l = in.line[i];
         line.name = "COM" + std::to_string(i + 1);
-        const char* path = in.line[i].path;
-        line.path = path != nullptr && *path != '\0' ? path : "/dev/ttyS" + std::to_string(i);
-        switch (in.line[i].charset) {
+        if (l.path != nullptr && *l.path == '\0') {
+            *why = line.name + " line is empty: a terminal device, stdio or telnet";
+            return false;
+        }
+        line.path = l.path != nullptr ? l.path : "/dev/ttyS" + std::to_string(i);
+        switch (l.charset) {
         case KORVEL_CHARSET_AUTO:
         case KORVEL_CHARSET_CP437: line.charset = Charset::kCp437; break;
         case KORVEL_CHARSET_UTF8: line.charset = Charset::kUtf8; break;
         case KORVEL_CHARSET_ASCII: line.charset = Charset::kAscii; break;
         default:
-            *why = line.name + " charset " + std::to_string(in.line[i].charset) + " is not one of the KorvelCharset values";
+            *why = line.name + " charset " + std::to_string(l.charset) + " is not one of the KorvelCharset values";
             return false;
         }
-        if (in.line[i].escdelay_ms < 0 || in.line[i].escdelay_ms > static_cast<int32_t>(kMaxEscDelay)) {
-            *why = line.name + " escape window " + std::to_string(in.line[i].escdelay_ms) + " ms is not within 0 to 10000";
+        if (!InRange(l.escdelay_ms, kMaxEscDelayMs)) {
+            *why = line.name + " escape window " + std::to_string(l.escdelay_ms) + " ms is not within 0 to 10000";
             return false;
         }
-        line.escdelay_ms = static_cast<unsigned>(in.line[i].escdelay_ms);
-        if (!MakeWire(in.line[i].wire, &line.wire, line.name, why))
+        line.escdelay_ms = static_cast<unsigned>(l.escdelay_ms);
+        if (!MakeWire(l.wire, &line.wire, line.name, why))
             return false;
+        switch (l.keys) {
+        case KORVEL_KEYS_TERMINAL: line.keys = LineKeys::kTerminal; break;
+        case KORVEL_KEYS_BYTES: line.keys = LineKeys::kBytes; break;
+        default:
+            *why = line.name + " keys " + std::to_string(l.keys) + " is not one of the KorvelKeys values";
+            return false;
+        }
+        if (!InRange(l.idle_s, kMaxIdleS)) {
+            *why = line.name + " idle limit " + std::to_string(l.idle_s) + " s is not within 0 to 86400";
+            return false;
+        }
+        line.idle_s = static_cast<unsigned>(l.idle_s);
     }
     if (!MakeWire(in.wire, &s.wire, "console", why))
         return false;
@@ -129,37 +191,44 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
     s->console_in = 0;
     s->console_out = 1;
     s->charset = KORVEL_CHARSET_AUTO;
-    s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(nullptr));
+    s->escdelay_ms = static_cast<int32_t>(plat::kDefaultEscDelay);
     for (KorvelLine& line : s->line) {
         line.charset = KORVEL_CHARSET_AUTO;
         line.escdelay_ms = s->escdelay_ms;
+        line.keys = KORVEL_KEYS_TERMINAL;
+        line.idle_s = 0;
     }
 }
 
 // The one place where the platform's settings are read from the environment.
 extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size)
 {
+    using plat::kMaxEscDelayMs;
     for (int i = 0; i < KORVEL_LINES; ++i) {
+        KorvelLine& line = s->line[i];
         std::string name = "UI_COM" + std::to_string(i + 1);
-        const char* v = std::getenv(name.c_str());
-        if (v != nullptr && *v != '\0')
-            s->line[i].path = v;
-        if (const char* d = std::getenv((name + "_ESCDELAY").c_str()); d != nullptr)
-            s->line[i].escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(d));
-        const char* cs = std::getenv((name + "_CHARSET").c_str());
-        if (cs != nullptr && *cs != '\0' && !plat::ParseCharset(cs, &s->line[i].charset)) {
-            plat::Say(why, why_size, name + "_CHARSET=" + cs + ": not a character set (utf8, cp437 or ascii)");
-            return KORVEL_ERR_SETTING;
+        if (const char* v = std::getenv(name.c_str())) {
+            if (*v == '\0') {
+                plat::Say(why, why_size, name + " is empty: set it to a terminal device, stdio or telnet, or unset it");
+                return KORVEL_ERR_SETTING;
+            }
+            line.path = v;
         }
+        if (!plat::NumberFromEnv(name + "_ESCDELAY", kMaxEscDelayMs, "milliseconds", &line.escdelay_ms, why, why_size) ||
+            !plat::NumberFromEnv(name + "_IDLE", plat::kMaxIdleS, "seconds", &line.idle_s, why, why_size) ||
+            !plat::WordFromEnv(name + "_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)",
+                               &line.charset, why, why_size) ||
+            !plat::WordFromEnv(name + "_KEYS", plat::ParseKeys, "a key mode (terminal or bytes)", &line.keys, why,
+                               why_size))
+            return KORVEL_ERR_SETTING;
     }
-    if (const char* v = std::getenv("ESCDELAY"); v != nullptr)
-        s->escdelay_ms = static_cast<int32_t>(plat::EscDelayFrom(v));
+    if (!plat::NumberFromEnv("ESCDELAY", kMaxEscDelayMs, "milliseconds", &s->escdelay_ms, why, why_size))
+        return KORVEL_ERR_SETTING;
     const char* cs = std::getenv("UI_CHARSET");
     if (cs != nullptr && *cs != '\0') {
-        if (!plat::ParseCharset(cs, &s->charset)) {
-            plat::Say(why, why_size, std::string("UI_CHARSET=") + cs + ": not a character set (utf8, cp437 or ascii)");
+        if (!plat::WordFromEnv("UI_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)", &s->charset,
+                               why, why_size))
             return KORVEL_ERR_SETTING;
-        }
     } else {
         const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
         switch (plat::LocaleCharset(names)) {
@@ -169,13 +238,13 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
         }
     }
     const char* wire = std::getenv("UI_WIRE");
-    if (!plat::WireFromEnv("UI_WIRE", &s->wire, why, why_size))
+    if (!plat::WordFromEnv("UI_WIRE", plat::ParseWire, "a wire mode (pass or lean)", &s->wire, why, why_size))
         return KORVEL_ERR_SETTING;
     for (int i = 0; i < KORVEL_LINES; ++i) {
         if (wire != nullptr && *wire != '\0')
             s->line[i].wire = s->wire;
         std::string name = "UI_COM" + std::to_string(i + 1) + "_WIRE";
-        if (!plat::WireFromEnv(name.c_str(), &s->line[i].wire, why, why_size))
+        if (!plat::WordFromEnv(name, plat::ParseWire, "a wire mode (pass or lean)", &s->line[i].wire, why, why_size))
             return KORVEL_ERR_SETTING;
     }
     return KORVEL_OK;

@@ -14,6 +14,9 @@ namespace plat {
 
 enum class LineKind { kDevice, kStdio, kTelnet };
 
+// Whether a line's key sequences are normalised before the library sees them.
+enum class LineKeys { kTerminal, kBytes };
+
 struct LineSettings {
     std::string name;  // "COM1"
     std::string path;  // a device, "stdio" or "telnet"
@@ -26,6 +29,9 @@ struct LineSettings {
     Wire wire = Wire::kPass;
     // How long after an ESC a byte still belongs to the key.
     unsigned escdelay_ms = 25;
+    LineKeys keys = LineKeys::kTerminal;
+    // Seconds without a received byte before the session ends; 0: never.
+    unsigned idle_s = 0;
 };
 
 struct Settings {
@@ -41,8 +47,16 @@ struct Settings {
 // for a value out of range. The charset "auto" is resolved from the locale.
 bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why);
 
-// ESCDELAY as curses reads it: milliseconds; 25 when unset or not a number,
-// at most 10000.
-unsigned EscDelayFrom(const char* value);
+// Longest escape delay or window, in milliseconds, and longest idle limit,
+// in seconds.
+constexpr unsigned kMaxEscDelayMs = 10000;
+constexpr unsigned kMaxIdleS = 86400;
+
+// A numeric setting: decimal digits only, at most `max`; false otherwise.
+bool ParseNumber(const char* value, unsigned max, unsigned* out);
+
+// A value quoted in a message, cut to a length that leaves room for the
+// reason after it.
+std::string Quoted(const char* value);
 
 }  // namespace plat

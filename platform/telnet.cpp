@@ -102,6 +102,8 @@ void TelnetCodec::SubnegotiationEnd()
         return;
     const WindowSize w{static_cast<uint16_t>(sb_[1] << 8 | sb_[2]),
                        static_cast<uint16_t>(sb_[3] << 8 | sb_[4])};
+    if (!window_seen_)
+        first_window_ = w;
     if (!window_seen_ || w != window_)
         ++window_changes_;
     window_ = w;

@@ -61,6 +61,9 @@ public:
     WindowSize Window() const { return window_; }
     bool HasWindow() const { return window_seen_; }
     uint32_t WindowChanges() const { return window_changes_; }
+    // The size of the client's first report: the window the session starts
+    // in, however many reports came in the same read.
+    WindowSize FirstWindow() const { return first_window_; }
 
     // Whether we perform an option (ECHO, BINARY...) and whether the client does.
     telnet::State Local(uint8_t option) const { return us_[option]; }
@@ -96,6 +99,7 @@ private:
     bool sb_overflow_ = false;
 
     WindowSize window_;
+    WindowSize first_window_;
     bool window_seen_ = false;
     uint32_t window_changes_ = 0;
 };

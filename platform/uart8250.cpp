@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,7 @@ void Uart8250::Open()
         writer_->Flush();
     }
     out_->writer().SetFailHandler(OnWriteFail, this);
+    opened_ms_ = NowMs();
     if (tty_fd_ >= 0) {
         // The registers start as the line is set now.
         tcflag_t size = base_.c_cflag & CSIZE;
@@ -216,20 +218,66 @@ void Uart8250::Apply()
     }
 }
 
+// The client's first report, made before any key, is the window the session
+// starts in: too small, it ends the session as a too small console does.
+// Every other report is a resize: too small, one line says so and the output
+// is held; big enough, the screen is repainted at once.
 void Uart8250::CheckWindow()
 {
     const TelnetCodec* t = in_->telnet();
     if (t == nullptr || line_.kind() != LineKind::kTelnet || t->WindowChanges() == window_changes_)
         return;
+    const bool first = window_changes_ == 0;
     window_changes_ = t->WindowChanges();
-    WindowSize w = t->Window();
-    if (!WindowBelow(w, kMinCols, kMinRows))
+    auto size_of = [](WindowSize w) { return std::to_string(w.width) + "x" + std::to_string(w.height); };
+    if (first && !keyed_ && WindowBelow(t->FirstWindow(), kMinCols, kMinRows)) {
+        const std::string size = size_of(t->FirstWindow());
+        SendNotice(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
+        Fail(KORVEL_ERR_TERMINAL_SMALL, size);
+    }
+    if (WindowBelow(t->Window(), kMinCols, kMinRows))
+        out_->Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size_of(t->Window())));
+    else if (out_->held())
+        out_->Release();
+    else if (!first)
+        out_->Repaint();
+}
+
+uint64_t Uart8250::IdleDeadline() const
+{
+    return std::max(opened_ms_, in_->last_data_ms()) + uint64_t{line_.idle_s} * 1000u;
+}
+
+// How long the wait for a key may sleep: for good, or until the idle limit.
+int Uart8250::KeyWaitMs() const
+{
+    if (line_.idle_s == 0)
+        return -1;
+    uint64_t now = NowMs(), until = IdleDeadline();
+    return until > now ? static_cast<int>(until - now) : 0;
+}
+
+// Key bytes waiting to be taken are no idleness, whatever their age.
+void Uart8250::CheckIdle()
+{
+    if (line_.idle_s == 0 || !in_->Empty() || NowMs() < IdleDeadline())
         return;
-    std::string size = std::to_string(w.width) + "x" + std::to_string(w.height);
-    std::string notice = "\r\n" + Program() + ": " + ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size) + "\r\n";
-    writer_->Put(notice.data(), notice.size());
+    const std::string seconds = std::to_string(line_.idle_s);
+    SendNotice(ErrorMessage(KORVEL_SESSION_IDLE, {line_.name, seconds}));
+    Fail(KORVEL_SESSION_IDLE, {line_.name, seconds});
+}
+
+// A line below what the terminal shows, in plain attributes and characters,
+// before the program ends.
+void Uart8250::SendNotice(const std::string& message)
+{
+    writer_->Quiet();
+    writer_->LimitWait(kNoticeWaitMs);
+    out_->Flush();
+    out_->Finish();
+    std::string line = "\x1B[m\r\n" + Program() + ": " + message + "\r\n";
+    writer_->Put(line.data(), line.size());
     writer_->Flush();
-    Fail(KORVEL_ERR_TERMINAL_SMALL, size);
 }
 
 void Uart8250::CheckInput()
@@ -237,6 +285,7 @@ void Uart8250::CheckInput()
     CheckWindow();
     if (in_->Empty() && in_->ended())
         Ended(in_->end_errno());
+    CheckIdle();
 }
 
 void Uart8250::WaitForByte(uint64_t until_ms)
@@ -261,7 +310,7 @@ uint8_t Uart8250::LineStatus()
     if (in_->Empty() && !after_tx) {
         if (quiet_ >= kQuietPolls) {
             out_->Flush();
-            in_->Fill(-1);
+            in_->Fill(KeyWaitMs());
         } else {
             in_->Fill(0);
         }
@@ -287,6 +336,7 @@ uint8_t Uart8250::Receive()
     }
     if (!in_->Empty()) {
         last_rx_ = static_cast<uint8_t>(in_->Get());
+        keyed_ = true;
         quiet_ = 0;
         esc_read_ = last_rx_ == 27;
         // The refresh keys: in lean mode the library's repaint sends only

@@ -66,6 +66,9 @@ public:
     // read sleeps in the kernel until one arrives. The library waits so only
     // for a key; a BaudDelay wait comes in between through OnDelay.
     static constexpr unsigned kQuietPolls = 64;
+    // How long the last notice on a line may wait for a far end that takes
+    // nothing before the program ends without it.
+    static constexpr int kNoticeWaitMs = 5000;
 
 private:
     void Open();
@@ -74,6 +77,10 @@ private:
     uint8_t Receive();
     void CheckInput();
     void CheckWindow();
+    void CheckIdle();
+    uint64_t IdleDeadline() const;
+    int KeyWaitMs() const;
+    void SendNotice(const std::string& message);
     [[noreturn]] void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
@@ -105,6 +112,9 @@ private:
     bool connection_ = false;
     bool announced_ = false;
     uint32_t window_changes_ = 0;
+    // A key byte was taken: the session has begun for the user.
+    bool keyed_ = false;
+    uint64_t opened_ms_ = 0;
     // Descriptor flags of standard input and output before the line made
     // them non-blocking, put back when it closes.
     int stdio_flags_[2] = {-1, -1};

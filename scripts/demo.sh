@@ -16,6 +16,11 @@ quietly() {
 # The demo needs none of the test or benchmark libraries.
 testing=OFF
 [ -f build/CMakeCache.txt ] && grep -q '^BUILD_TESTING:BOOL=ON' build/CMakeCache.txt && testing=ON
+if [ -x build/demo/korvel ]; then
+    echo "Bringing the demo in build/ up to date..."
+else
+    echo "Building the demo in build/ (the first build takes a while)..."
+fi
 quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing -DUI_BENCH=$testing
 quietly cmake --build build --target korvel
 exec build/demo/korvel

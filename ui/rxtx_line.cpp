@@ -43,7 +43,6 @@ private:
 // How one line-input function differs from the other.
 struct LineRules {
     bool echo_keys;         // echo what was typed, else a '*' for each character
-    bool backspace_erases;  // Backspace and Delete take back a character, else they are text
     bool empty_counts_one;  // an empty line is given a count of 1, to tell it from a cancel
 };
 
@@ -58,7 +57,8 @@ char* ReadLine(char* line, const LineRules& rules)
     for (;;) {
         if (IsEnter(key))
             return buf.Finish(rules.empty_counts_one && buf.Empty() ? 1 : buf.Count());
-        if (rules.backspace_erases && (key == kKeyBackspace || key == kKeyDelete)) {
+        // Both rub out the last echo, a character or its asterisk.
+        if (key == kKeyBackspace || key == kKeyDelete) {
             if (!buf.Empty()) {
                 buf.Pop();
                 TxChar(kKeyBackspace);
@@ -79,10 +79,10 @@ char* ReadLine(char* line, const LineRules& rules)
 
 char* RxString(char* line)
 {
-    return ReadLine(line, {.echo_keys = true, .backspace_erases = true, .empty_counts_one = false});
+    return ReadLine(line, {.echo_keys = true, .empty_counts_one = false});
 }
 
 char* RxPassword(char* line)
 {
-    return ReadLine(line, {.echo_keys = false, .backspace_erases = false, .empty_counts_one = true});
+    return ReadLine(line, {.echo_keys = false, .empty_counts_one = true});
 }

@@ -1,21 +1,9 @@
-#include <array>
 #include <cstring>
 
+#include "frame.h"
 #include "korvel/userint.h"
 
 namespace {
-
-struct Border {
-    uint8_t top_left, top_right, bottom_left, bottom_right, vertical, horizontal;
-};
-
-// By border kind: 0 and 3 spaces, 1 single line, 2 double line (code page 437).
-constexpr std::array<Border, 4> kBorders{{
-    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-    {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4},
-    {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD},
-    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-}};
 
 constexpr uint8_t kShadowAttr = 0x07;
 
@@ -58,7 +46,7 @@ void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_
     std::memmove(win->title, title, len);
     win->title[len] = '\0';
 
-    const Border& b = kBorders[style & kStyleBorderMask];
+    const frame::Border& b = frame::Of(style);
     const bool shadow = (style & kStyleShadow) != 0;
     const int L = win->left, T = win->top, R = win->right, B = win->bottom;
     const int FR = shadow ? R - 1 : R;

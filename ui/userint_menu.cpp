@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame.h"
 #include "keys.h"
 #include "korvel/userint.h"
 
@@ -12,6 +13,14 @@ constexpr KeyCode kPlus = '+';
 constexpr KeyCode kMinus = '-';
 constexpr KeyCode kHelp = '?';
 constexpr uint8_t kMaxBox = 7;
+
+// The lowest row a menu window that is cut to the screen takes: the last row
+// a full repaint sends and a terminal of 24 lines shows.
+constexpr int16_t kLastCutRow = 23;
+// On the frame of a cut menu, beside the right corner: more lines above,
+// more lines below. ASCII, so every terminal shows them as they are.
+constexpr char kMoreAbove[] = "^";
+constexpr char kMoreBelow[] = "v";
 
 // Lines beyond the menu count as ordinary choices, so a menu that breaks the
 // layout rules cannot steer the rules below out of its items.
@@ -73,6 +82,86 @@ int16_t HotLine(const Menu* menu, KeyCode key)
     return -1;
 }
 
+bool IsFirstItemKey(KeyCode k) { return k == kKeySeqInsert || k == kKeySeqDelete || k == kKeySeqHome; }
+bool IsLastItemKey(KeyCode k) { return k == kKeySeqPageUp || k == kKeySeqPageDown || k == kKeySeqEnd; }
+
+// The lines a running menu's window shows: `shown` of them from `first`, all
+// of them unless the menu was cut to the screen. Each MenuOpen keeps one for
+// as long as it runs, so that MenuUpdate, from the loop or from the
+// program, draws the lines where the window shows them.
+struct MenuView {
+    const Window* win;
+    const Menu* menu;
+    int16_t first;
+    int16_t shown;
+    MenuView* outer;
+
+    bool Cut() const { return shown < menu->count; }
+    bool MoreAbove() const { return first > 0; }
+    bool MoreBelow() const { return first + shown < menu->count; }
+    int16_t Row(int16_t line) const { return static_cast<int16_t>(line - first); }
+    // The least move of the slice that shows line n; the lines above the
+    // first selectable one come back into view with it.
+    void Show(int16_t n, int16_t first_selectable)
+    {
+        if (n < first)
+            first = n <= first_selectable ? 0 : n;
+        else if (n >= first + shown)
+            first = static_cast<int16_t>(n - shown + 1);
+    }
+};
+
+MenuView* g_views = nullptr;  // the innermost running menu's, linked outwards
+
+class ViewScope {
+public:
+    explicit ViewScope(MenuView& view) : view_(view)
+    {
+        view_.outer = g_views;
+        g_views = &view_;
+    }
+    ~ViewScope() { g_views = view_.outer; }
+    ViewScope(const ViewScope&) = delete;
+    ViewScope& operator=(const ViewScope&) = delete;
+
+private:
+    MenuView& view_;
+};
+
+const MenuView* ViewOf(const Window* win)
+{
+    for (const MenuView* v = g_views; v != nullptr; v = v->outer)
+        if (v->win == win)
+            return v;
+    return nullptr;
+}
+
+// The frame's right column and bottom row, relative to the window.
+int16_t FrameRight(const Window* win)
+{
+    return static_cast<int16_t>(win->right - win->left - ((win->style & kStyleShadow) != 0 ? 1 : 0));
+}
+int16_t FrameBottom(const Window* win)
+{
+    return static_cast<int16_t>(win->bottom - win->top - ((win->style & kStyleShadow) != 0 ? 1 : 0));
+}
+
+// Both marks, or the border where there is nothing more that way.
+void DrawMarks(Window* win, const MenuView& view)
+{
+    const char edge[2] = {static_cast<char>(frame::Of(win->style).horizontal), '\0'};
+    const auto col = static_cast<int16_t>(FrameRight(win) - 1);
+    WinPairXY(win, col, 0, win->attr, view.MoreAbove() ? kMoreAbove : edge);
+    WinPairXY(win, col, FrameBottom(win), win->attr, view.MoreBelow() ? kMoreBelow : edge);
+}
+
+void SendCell(Window* win, int16_t col, int16_t row)
+{
+    const auto c = static_cast<int16_t>(win->left + col);
+    const auto r = static_cast<int16_t>(win->top + row);
+    TxRect(win->screen, c, r, c, r);
+}
+
 void ParkCursor() { GoToXY(1, 24); }
 
 void CallHelp(const Menu* menu)
@@ -89,32 +178,63 @@ enum class Send { kLine, kMove, kWindow, kScreen };
 
 // Redraws the lines into the window with `choice` highlighted (-1: none),
 // then sends.
-void Redraw(Window* win, Menu* menu, int16_t choice, Send send, int16_t left = -1)
+void Redraw(Window* win, Menu* menu, const MenuView& view, int16_t choice, Send send, int16_t left = -1)
 {
     MenuUpdate(win, menu, choice);
     switch (send) {
-    case Send::kLine: WinTxLine(win, choice); break;
+    case Send::kLine: WinTxLine(win, view.Row(choice)); break;
     case Send::kMove:
-        WinTxLine(win, left);
-        WinTxLine(win, choice);
+        WinTxLine(win, view.Row(left));
+        WinTxLine(win, view.Row(choice));
         break;
     case Send::kWindow: WinTx(win); break;
     case Send::kScreen: TxScreen(GetActiveScreen(), 1); break;
     }
 }
 
-int16_t DisplayOnly(Window* win, Menu* menu)
+// After the slice moved: every line shown, as one rectangle, and the marks
+// that changed.
+void SendSlice(Window* win, const MenuView& view, bool more_above, bool more_below)
+{
+    TxRect(win->screen, static_cast<int16_t>(win->left + 1), static_cast<int16_t>(win->top + 1),
+           static_cast<int16_t>(win->right - 1), static_cast<int16_t>(win->top + view.shown));
+    const auto col = static_cast<int16_t>(FrameRight(win) - 1);
+    if (view.MoreAbove() != more_above)
+        SendCell(win, col, 0);
+    if (view.MoreBelow() != more_below)
+        SendCell(win, col, FrameBottom(win));
+}
+
+// A cut display-only menu moves its slice with the keys that move a
+// highlight; true for those keys.
+bool ScrollKey(MenuView& view, KeyCode key)
+{
+    const auto last_first = static_cast<int16_t>(view.menu->count - view.shown);
+    if (key == kKeyUp)
+        view.first = static_cast<int16_t>(std::max(0, view.first - 1));
+    else if (key == kKeyDown)
+        view.first = std::min(last_first, static_cast<int16_t>(view.first + 1));
+    else if (IsFirstItemKey(key))
+        view.first = 0;
+    else if (IsLastItemKey(key))
+        view.first = last_first;
+    else
+        return false;
+    return true;
+}
+
+int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
 {
     KeyCode last = 0;
     for (;;) {
         Clear(win, menu);
         if (last != kKeyRefresh)
-            Redraw(win, menu, -1, Send::kWindow);
+            Redraw(win, menu, view, -1, Send::kWindow);
         ParkCursor();
         const KeyCode key = RxMenuItem();
         last = key;
         switch (key) {
-        case kKeyRefresh: Redraw(win, menu, -1, Send::kScreen); break;
+        case kKeyRefresh: Redraw(win, menu, view, -1, Send::kScreen); break;
         case kPlus:
         case kKeyRight:
             if (BoxNumber < kMaxBox)
@@ -126,21 +246,35 @@ int16_t DisplayOnly(Window* win, Menu* menu)
                 --BoxNumber;
             break;
         case kHelp: CallHelp(menu); break;
-        default: WinClose(win); return kKeyEscape;
+        default:
+            if (view.Cut() && ScrollKey(view, key))
+                break;
+            WinClose(win);
+            return kKeyEscape;
         }
     }
 }
 
-int16_t Interactive(Window* win, Menu* menu, int16_t first_selectable)
+int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selectable, int16_t start)
 {
+    view.Show(start, first_selectable);
     Clear(win, menu);
-    Redraw(win, menu, first_selectable, Send::kWindow);
-    gUserChoice = first_selectable;  // whatever the display function did to it
-    int16_t h = first_selectable;
+    Redraw(win, menu, view, start, Send::kWindow);
+    gUserChoice = start;  // whatever the display function did to it
+    int16_t h = start;
     const auto last_line = static_cast<int16_t>(menu->count - 1);
 
     auto move = [&](int16_t n) {
-        Redraw(win, menu, n, Send::kMove, h);
+        const int16_t first = view.first;
+        const bool more_above = view.MoreAbove();
+        const bool more_below = view.MoreBelow();
+        view.Show(n, first_selectable);
+        if (view.first == first) {
+            Redraw(win, menu, view, n, Send::kMove, h);
+        } else {
+            MenuUpdate(win, menu, n);
+            SendSlice(win, view, more_above, more_below);
+        }
         h = n;
     };
 
@@ -156,9 +290,9 @@ int16_t Interactive(Window* win, Menu* menu, int16_t first_selectable)
             }
             const int16_t r = action();
             if (r == -2) {
-                Redraw(win, menu, h, Send::kWindow);
+                Redraw(win, menu, view, h, Send::kWindow);
             } else if (r == 0) {
-                Redraw(win, menu, h, Send::kLine);
+                Redraw(win, menu, view, h, Send::kLine);
             } else {
                 WinClose(win);
                 return r;
@@ -176,14 +310,14 @@ int16_t Interactive(Window* win, Menu* menu, int16_t first_selectable)
         case kKeyRight:
             if (BoxNumber < kMaxBox) {
                 ++BoxNumber;
-                Redraw(win, menu, h, Send::kWindow);
+                Redraw(win, menu, view, h, Send::kWindow);
             }
             break;
         case kMinus:
         case kKeyLeft:
             if (BoxNumber > 0) {
                 --BoxNumber;
-                Redraw(win, menu, h, Send::kWindow);
+                Redraw(win, menu, view, h, Send::kWindow);
             }
             break;
         case kHelp: CallHelp(menu); break;
@@ -195,11 +329,24 @@ int16_t Interactive(Window* win, Menu* menu, int16_t first_selectable)
         case kKeySeqPageUp:
         case kKeySeqPageDown:
         case kKeySeqEnd: move(last_line); break;
-        case kKeyRefresh: Redraw(win, menu, h, Send::kScreen); break;
+        case kKeyRefresh: Redraw(win, menu, view, h, Send::kScreen); break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)
                 move(n);
         }
+    }
+}
+
+void DrawLine(Window* win, const Menu* menu, int16_t i, int16_t row, int16_t choice)
+{
+    const MenuItem& item = menu->items[i];
+    uint8_t a = menu->attr;
+    if (i == choice)
+        a ^= kAttrReverse;
+    WinPairXY(win, 1, row, a, item.text);
+    if (HotLetter(item) >= 0) {
+        const char letter[2] = {item.text[item.hotkey], '\0'};
+        WinPairXY(win, static_cast<int16_t>(item.hotkey + 1), row, static_cast<uint8_t>(a ^ kAttrBold), letter);
     }
 }
 
@@ -209,17 +356,14 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice)
 {
     if (win == nullptr)
         return;
-    for (int16_t i = 0; i < menu->count; ++i) {
-        const MenuItem& item = menu->items[i];
-        uint8_t a = menu->attr;
-        if (i == choice)
-            a ^= kAttrReverse;
-        const auto row = static_cast<int16_t>(i + 1);
-        WinPairXY(win, 1, row, a, item.text);
-        if (HotLetter(item) >= 0) {
-            const char letter[2] = {item.text[item.hotkey], '\0'};
-            WinPairXY(win, static_cast<int16_t>(item.hotkey + 1), row, static_cast<uint8_t>(a ^ kAttrBold), letter);
-        }
+    const MenuView* view = ViewOf(win);
+    if (view != nullptr && view->menu == menu && view->Cut()) {
+        for (int16_t r = 0; r < view->shown; ++r)
+            DrawLine(win, menu, static_cast<int16_t>(view->first + r), static_cast<int16_t>(r + 1), choice);
+        DrawMarks(win, *view);
+    } else {
+        for (int16_t i = 0; i < menu->count; ++i)
+            DrawLine(win, menu, i, static_cast<int16_t>(i + 1), choice);
     }
     if (choice != -1)
         gUserChoice = choice;
@@ -229,7 +373,15 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice)
         StatusLineFunction();
 }
 
-int16_t MenuOpen(Menu* menu)
+int16_t MenuTopLine(const Window* win)
+{
+    const MenuView* view = ViewOf(win);
+    return view != nullptr ? view->first : 0;
+}
+
+int16_t MenuOpen(Menu* menu) { return MenuOpenAt(menu, -1); }
+
+int16_t MenuOpenAt(Menu* menu, int16_t line)
 {
     if (menu == nullptr || menu->count < 1 || menu->items == nullptr)
         return -1;
@@ -241,18 +393,31 @@ int16_t MenuOpen(Menu* menu)
     size_t longest = 0;
     for (int16_t i = 0; i < menu->count; ++i)
         longest = std::max(longest, std::strlen(menu->items[i].text));
-    auto w = static_cast<int16_t>(std::max<size_t>(longest + 1, 2));
-    auto h = static_cast<int16_t>(menu->count + 1);
-    if ((menu->style & kStyleShadow) != 0) {
-        ++w;
-        ++h;
+    const int shadow = (menu->style & kStyleShadow) != 0 ? 1 : 0;
+    const auto w = static_cast<int16_t>(std::max<size_t>(longest + 1, 2) + shadow);
+    int bottom = menu->y + menu->count + 1 + shadow;
+    int16_t shown = menu->count;
+    if (bottom >= kScreenRows) {
+        // Cut to the screen, and kept clear of a status line below the menu.
+        bottom = kLastCutRow;
+        if (StatusWin != nullptr && StatusWin->top > menu->y)
+            bottom = std::min(bottom, StatusWin->top - 1);
+        shown = static_cast<int16_t>(bottom - shadow - menu->y - 1);
+        if (shown < 1)
+            return -1;
     }
-    Window* win = WinOpen(screen, menu->x, menu->y, static_cast<int16_t>(menu->x + w),
-                          static_cast<int16_t>(menu->y + h));
+    Window* win = WinOpen(screen, menu->x, menu->y, static_cast<int16_t>(menu->x + w), static_cast<int16_t>(bottom));
     if (win == nullptr)
         return -1;
+    MenuView view{win, menu, 0, shown, nullptr};
+    ViewScope scope(view);
 
-    if (menu->items[0].hotkey == kItemUnselectable)
-        return DisplayOnly(win, menu);
-    return Interactive(win, menu, first_selectable);
+    const bool in_range = line >= 0 && line < menu->count;
+    if (menu->items[0].hotkey == kItemUnselectable) {
+        if (in_range)
+            view.Show(line, 0);
+        return DisplayOnly(win, menu, view);
+    }
+    const bool ordinary = in_range && menu->items[line].hotkey >= 0;
+    return Interactive(win, menu, view, first_selectable, ordinary ? line : first_selectable);
 }

@@ -170,6 +170,7 @@ TEST(DesktopSetUp, EachFailureEndsWithMinusOneAndLeavesWhatWasDone)
             TestHeap::Install();
             TestHeap::RefuseRequest(c.refused_request);
             EXPECT_EQ(KorvelMain(), -1);
+            EXPECT_FALSE(gExitConfirmed) << "a failure, status 255 for the program";
             EXPECT_EQ(fake.local, kModeDialogue + c.message);
             EXPECT_EQ(fake.getch_calls, 1);
             EXPECT_TRUE(fake.console == c.console) << fake::Escaped(fake.console);

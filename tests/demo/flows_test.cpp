@@ -165,6 +165,7 @@ TEST(KorvelMainMenu, ExitAnsweredNoEscapeOrCtrlZKeepsTheMenuAndYesEndsWithMinusO
         auto exit_highlighted = [&] {
             EXPECT_EQ(run.TermRows(5, 16, 3, 29), kMainMenu);
             EXPECT_TRUE(Reversed(run, 14, 4, 27)) << "Exit stays highlighted";
+            EXPECT_FALSE(gExitConfirmed) << "only Yes confirms Exit";
             EXPECT_EQ(run.TermRows(10, 15, 30, 79), Repeat(std::string(Repeat("░", 50) + "\n").c_str(), 6));
         };
         auto box = [&](bool yes) {
@@ -196,6 +197,7 @@ TEST(KorvelMainMenu, ExitAnsweredNoEscapeOrCtrlZKeepsTheMenuAndYesEndsWithMinusO
                 EXPECT_EQ(run.BytesBetween(box_wait - 1, box_wait).size(), 549u) << "Enter on Exit, the box opens";
             }, kEnter);
         EXPECT_EQ(run.Run({1}), -1);
+        EXPECT_TRUE(gExitConfirmed) << "the program's status is 0 for this -1";
         std::string last = run.fake.console.substr(run.wait_bytes.back());
         EXPECT_EQ(last.size(), 1098u) << "Exit answered Yes, from the Enter to the end";
         ASSERT_GE(last.size(), kClearAtExit.size());

@@ -34,7 +34,7 @@ resize)
     [ "$(screen_of t:0 | sed -n 1p)" = "┌$(rep ─ 78)┐" ] || fail "not repainted at 100x30"
     T resize-window -t t:0 -x 80 -y 24
     T send-keys -t t:0 x Enter Enter
-    expect_status 0 255
+    expect_status 0 0
     expect_restored 0
     ;;
 stop_continue)
@@ -63,7 +63,7 @@ stop_continue)
     wait_text 0 "shell\$"
     # fg gives the job's status.
     T send-keys -t t:0 "echo \$? > $WORK/status.0.tmp; stty -g > $WORK/after.0; mv $WORK/status.0.tmp $WORK/status.0" Enter
-    expect_status 0 255
+    expect_status 0 0
     expect_restored 0
     ;;
 c_locale)
@@ -75,7 +75,7 @@ c_locale)
     T send-keys -t t:0 Down
     main_highlight 1 | wait_reverse 0 "Down"
     T send-keys -t t:0 x Enter Enter
-    expect_status 0 255
+    expect_status 0 0
     expect_restored 0
     ;;
 lean_repair)
@@ -91,7 +91,7 @@ lean_repair)
     { main_screen; show; } | wait_screen 0 "the repainted screen"
     main_highlight 1 | wait_reverse 0 "the highlight kept"
     T send-keys -t t:0 x Enter Enter
-    expect_status 0 255
+    expect_status 0 0
     { new_screen; show; } | wait_screen 0 "the screen cleared at exit"
     expect_restored 0
     ;;

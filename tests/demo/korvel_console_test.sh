@@ -93,7 +93,7 @@ T send-keys -t t:0 x Enter
     wait_screen 0 "the exit question"
 printf '%s\n' "13: Yes " "14:  Exit                  " | wait_reverse 0 "Yes highlighted"
 T send-keys -t t:0 Enter
-expect_status 0 255
+expect_status 0 0
 { new_screen; show; } | wait_screen 0 "the screen cleared at exit"
 expect_restored 0
 expect_stderr 0 ""

@@ -103,7 +103,7 @@ session() {
     { main_screen "B & W Mode"; choice_box 35 10 "Are you sure you want to exit?" " Yes " " No "; show; } |
         wait_screen 0 "the exit question"
     T send-keys -t t:0 Enter
-    expect_status 1 255
+    expect_status 1 0
     expect_restored 1
     expect_stderr 1 ""
 }

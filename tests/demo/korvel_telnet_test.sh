@@ -4,7 +4,7 @@
 # as `korvel --line 1` with UI_COM1=telnet and UI_COM1_CHARSET=utf8. The
 # client must be in character mode with no manual step, the frames must show
 # in UTF-8, and a session ends with the status the user's way out gives.
-# Usage: korvel_telnet_test.sh KORVEL [socat|systemd|sessions|small]
+# Usage: korvel_telnet_test.sh KORVEL [socat|systemd|sessions|small|resize|resize_lean|idle]
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
 . "$here/korvel_screens.sh"
@@ -100,8 +100,8 @@ socat | systemd)
     walk 0
     leave_by_exit 0
     wait_sessions 1
-    # Exit confirmed in the main menu is the program's -1.
-    [ "$(session_results)" = "255 " ] || fail "session status $(session_results), expected 255"
+    # Exit confirmed in the main menu is a normal end.
+    [ "$(session_results)" = "0 " ] || fail "session status $(session_results), expected 0"
     [ ! -s "$WORK"/session.*.err ] || fail "session wrote to standard error: $(cat "$WORK"/session.*.err)"
     ;;
 sessions)
@@ -131,7 +131,7 @@ sessions)
     leave_by_exit 0
     leave_by_exit 2
     wait_sessions 3
-    [ "$(session_results)" = "0 255 255 " ] || fail "session statuses $(session_results)"
+    [ "$(session_results)" = "0 0 0 " ] || fail "session statuses $(session_results)"
     for f in "$WORK"/session.*.err; do
         [ ! -s "$f" ] || fail "a session wrote to standard error: $(cat "$f")"
     done
@@ -145,6 +145,46 @@ small)
     [ "$(session_results)" = "1 " ] || fail "session status $(session_results), expected 1"
     [ "$(cat "$WORK"/session.*.err)" = "korvel: the terminal is 60x20; it needs at least 80x24" ] ||
         fail "standard error: $(cat "$WORK"/session.*.err)"
+    ;;
+resize | resize_lean)
+    # The client's window resized under a session, as on the console: one
+    # line while it is too small, keys acting meanwhile, and the screen back
+    # as soon as it is big enough, with no key.
+    [ "$SCENARIO" = resize ] || export UI_COM1_WIRE=lean
+    serve socat
+    client 0
+    { main_screen; show; } | wait_screen 0 "the desktop"
+    T resize-window -t t:0 -x 60 -y 20
+    { echo "the terminal is 60x20; it needs at least 80x24"; for _ in $(seq 2 20); do echo; done; } |
+        wait_screen 0 "the notice alone"
+    T send-keys -t t:0 Down
+    T resize-window -t t:0 -x 70 -y 30
+    { echo "the terminal is 70x30; it needs at least 80x24"; for _ in $(seq 2 30); do echo; done; } |
+        wait_screen 0 "the notice of the new size alone, the key's effect held"
+    T resize-window -t t:0 -x 80 -y 24
+    { main_screen; show; } | wait_screen 0 "the desktop repainted at 80x24"
+    main_highlight 1 | wait_reverse 0 "the Down typed while too small"
+    T send-keys -t t:0 Down
+    main_highlight 2 | wait_reverse 0 "Down after the resize"
+    leave_by_exit 0
+    wait_sessions 1
+    [ "$(session_results)" = "0 " ] || fail "session status $(session_results), expected 0"
+    [ ! -s "$WORK"/session.*.err ] || fail "session wrote to standard error: $(cat "$WORK"/session.*.err)"
+    ;;
+idle)
+    # Used once, then left: the idle limit closes the session as a client
+    # that leaves does.
+    export UI_COM1_IDLE=3
+    serve socat
+    client 0
+    { main_screen; show; } | wait_screen 0 "the desktop"
+    T send-keys -t t:0 Down
+    main_highlight 1 | wait_reverse 0 "Down"
+    wait_text 0 "korvel: COM1 idle for 3 s; session closed"
+    client_said 0 "Connection closed by foreign host."
+    wait_sessions 1
+    [ "$(session_results)" = "0 " ] || fail "session status $(session_results), expected 0"
+    [ ! -s "$WORK"/session.*.err ] || fail "session wrote to standard error: $(cat "$WORK"/session.*.err)"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -49,14 +49,6 @@ doc() {
     printf -v "$1" '%s' "$text"
 }
 
-# A confirmed Exit ends with 0, as the documents say; a program built before
-# that change ends with 255.
-expect_exit_status() {
-    local got
-    got=$(wait_exit "$1")
-    [ "$got" = 0 ] || [ "$got" = 255 ] || fail "exit status $got after a confirmed Exit"
-}
-
 leave_by_exit() {
     T send-keys -t "t:$1" x Enter
     { main_screen; choice_box 35 10 "Are you sure you want to exit?" " Yes " " No "; show; } |
@@ -224,7 +216,7 @@ scenario_console() {
     T send-keys -t t:0 1 Enter
     desktop_keys 0 "$cmd"
     leave_by_exit 0
-    expect_exit_status 0
+    expect_status 0 0
     expect_restored 0
     expect_stderr 0 ""
 
@@ -254,7 +246,7 @@ scenario_pty() {
     wait_text 1 "korvel: running on COM1 ($WORK/tmp/com1, 9600 8N1); ^C here to stop"
     desktop_keys 0 "picocom"
     leave_by_exit 0
-    expect_exit_status 1
+    expect_status 1 0
     expect_restored 1
     expect_stderr 1 ""
     # C-a C-x ends picocom, as the documents say.

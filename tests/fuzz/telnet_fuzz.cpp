@@ -28,7 +28,8 @@ void Check(bool ok)
 bool Same(const Run& a, const Run& b)
 {
     if (a.data != b.data || a.reply != b.reply || a.codec.HasWindow() != b.codec.HasWindow() ||
-        !(a.codec.Window() == b.codec.Window()) || a.codec.WindowChanges() != b.codec.WindowChanges())
+        !(a.codec.Window() == b.codec.Window()) || !(a.codec.FirstWindow() == b.codec.FirstWindow()) ||
+        a.codec.WindowChanges() != b.codec.WindowChanges())
         return false;
     for (int o = 0; o < 256; ++o)
         if (a.codec.Local(static_cast<uint8_t>(o)) != b.codec.Local(static_cast<uint8_t>(o)) ||

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# korvel as its users get it: configured without any test library, built,
-# installed into a temporary prefix; every installed header compiled alone
-# as C and C++; both examples built against the prefix with find_package and
-# with pkg-config, as a subproject too, and driven in a real terminal; the
-# program's --help, --version, usage errors and man page.
+# korvel as its users get it: configured without any test library or build
+# type, built optimised, installed into a temporary prefix; every installed
+# header compiled alone as C and C++; both examples built against the prefix
+# with find_package and with pkg-config, as a subproject too (of a C and C++
+# project, of a C++-only and of a C-only one), and driven in a real terminal;
+# the program's --help, -h, --version, usage errors and man page; the demo
+# script on a fresh copy of the tree.
 # Usage: package_test.sh SOURCE_DIR
 set -euo pipefail
 SRC=$(cd "$1" && pwd)
@@ -11,7 +13,7 @@ SRC=$(cd "$1" && pwd)
 . "$SRC/tests/demo/korvel_screens.sh"
 . "$SRC/tests/support/example_screens.sh"
 unset CFLAGS CXXFLAGS LDFLAGS CMAKE_PREFIX_PATH PKG_CONFIG_PATH
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 P=$WORK/prefix
 NO_TEST_LIBS=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
@@ -20,10 +22,17 @@ quietly() {
     out=$("$@" 2>&1) || { printf '%s\n' "$out" >&2; fail "$*"; }
 }
 
+# The commands of a compile_commands.json that match a pattern, less those
+# with an optimisation level.
+unoptimised() { grep '"command"' "$1" | grep -e "$2" | grep -v -e ' -O[123s] ' || true; }
+
 # Install, as the README says, with nothing of the tests.
 quietly cmake -S "$SRC" -B "$WORK/build" -DBUILD_TESTING=OFF "${NO_TEST_LIBS[@]}"
 quietly cmake --build "$WORK/build" -j "$jobs"
 quietly cmake --install "$WORK/build" --prefix "$P"
+grep -x 'CMAKE_BUILD_TYPE:STRING=Release' "$WORK/build/CMakeCache.txt" >/dev/null ||
+    fail "configured without a build type, korvel is not a Release build"
+[ -z "$(unoptimised "$WORK/build/compile_commands.json" .)" ] || fail "korvel built without optimisation"
 
 (cd "$P" && find . -type f | sort) > "$WORK/installed"
 cat > "$WORK/installed.expected" <<'LIST'
@@ -38,7 +47,7 @@ cat > "$WORK/installed.expected" <<'LIST'
 ./include/korvel/userint.h
 ./lib/cmake/korvel/korvelConfig.cmake
 ./lib/cmake/korvel/korvelConfigVersion.cmake
-./lib/cmake/korvel/korvelTargets-noconfig.cmake
+./lib/cmake/korvel/korvelTargets-release.cmake
 ./lib/cmake/korvel/korvelTargets.cmake
 ./lib/libkorvel_linux.a
 ./lib/libkorvel_mmalloc.a
@@ -101,6 +110,28 @@ quietly cmake -S "$WORK/sub" -B "$WORK/sub/build" "${NO_TEST_LIBS[@]}"
 quietly cmake --build "$WORK/sub/build" -j "$jobs"
 for part in demo tests bench; do
     [ ! -e "$WORK/sub/build/korvel/$part" ] || fail "the subproject builds its $part"
+done
+# Consumers in one language each, with no build type: korvel enables the
+# language it is written in, asks of them only their own language's standard
+# and optimises its own code, leaving their build type alone.
+for lang in CXX C; do
+    if [ $lang = CXX ]; then ex=cpp_picklist src=main.cpp; else ex=c_menu src=main.c; fi
+    mkdir "$WORK/only_$lang"
+    cat > "$WORK/only_$lang/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(app LANGUAGES $lang)
+add_subdirectory("$SRC" korvel)
+add_executable($ex "$EX/$ex/$src")
+target_link_libraries($ex PRIVATE korvel::linux)
+CMAKE
+    quietly cmake -S "$WORK/only_$lang" -B "$WORK/only_$lang/build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${NO_TEST_LIBS[@]}"
+    quietly cmake --build "$WORK/only_$lang/build" -j "$jobs"
+    grep -x 'CMAKE_BUILD_TYPE:STRING=' "$WORK/only_$lang/build/CMakeCache.txt" >/dev/null ||
+        fail "korvel changed the build type of a $lang project"
+    commands=$WORK/only_$lang/build/compile_commands.json
+    grep -e " -c $SRC/ui/" "$commands" >/dev/null || fail "no compile command for korvel in a $lang project"
+    [ -z "$(unoptimised "$commands" " -c $SRC/\(ui\|platform\)/")" ] || fail "korvel built without optimisation in a $lang project"
+    [ -n "$(unoptimised "$commands" " -c $EX/$ex/$src")" ] || fail "korvel chose the optimisation of a $lang project's own code"
 done
 
 # The C example: hot letters, a name and a password typed, message boxes.
@@ -167,6 +198,22 @@ drive_cpp_picklist() {
     expect_stderr "$n" ""
 }
 
+# The demo script on a tree that was never built: one line says what it
+# does, the build stays quiet, only the demo is built, and the demo starts.
+mkdir "$WORK/fresh"
+tar -C "$SRC" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$WORK/fresh" -xf -
+status=0
+echo 3 | "$WORK/fresh/scripts/demo.sh" > "$WORK/demo.out" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$WORK/demo.out" >&2; fail "demo.sh on a fresh tree: status $status"; }
+[ "$(head -n 1 "$WORK/demo.out")" = "Building the demo in build/ (the first build takes a while)..." ] ||
+    fail "demo.sh did not begin with one line on what it builds: $(head -n 3 "$WORK/demo.out")"
+[ "$(sed -n 2,3p "$WORK/demo.out" | tr -d '\r')" = "$(printf '\nKorvel PC Demo Program - Ver 0.1')" ] ||
+    fail "demo.sh said more than one line before the demo: $(cat "$WORK/demo.out")"
+[ ! -e "$WORK/fresh/build/tests" ] && [ ! -e "$WORK/fresh/build/bench" ] || fail "demo.sh built more than the demo"
+echo 3 | "$WORK/fresh/scripts/demo.sh" > "$WORK/demo.out" 2>&1 || fail "demo.sh on a built tree failed"
+[ "$(head -n 1 "$WORK/demo.out")" = "Bringing the demo in build/ up to date..." ] ||
+    fail "demo.sh on a built tree: $(head -n 1 "$WORK/demo.out")"
+
 # Window 0 first: it starts the tmux session.
 n=0
 for built in cmake pc; do
@@ -177,6 +224,8 @@ for built in cmake pc; do
 done
 drive_c_menu $n "$WORK/sub/build/c_menu"
 drive_cpp_picklist $((n + 1)) "$WORK/sub/build/cpp_picklist"
+drive_cpp_picklist $((n + 2)) "$WORK/only_CXX/build/cpp_picklist"
+drive_c_menu $((n + 3)) "$WORK/only_C/build/c_menu"
 
 # The program's options, and its man page saying the same and more.
 KORVEL=$P/bin/korvel
@@ -184,10 +233,12 @@ version=$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --modversion korvel)
 [ "$("$KORVEL" --version)" = "korvel $version" ] || fail "--version is not \"korvel $version\""
 "$KORVEL" --help > "$WORK/help" 2> "$WORK/help.err" || fail "--help did not exit 0"
 [ ! -s "$WORK/help.err" ] || fail "--help wrote to standard error"
+"$KORVEL" -h > "$WORK/help.short" 2>&1 || fail "-h did not exit 0"
+cmp -s "$WORK/help" "$WORK/help.short" || fail "-h does not print what --help prints"
 for word in "Usage: korvel" UI_COM1 UI_CHARSET ESCDELAY "Exit status:" "^C" "answer 3"; do
     grep -F -- "$word" "$WORK/help" >/dev/null || fail "--help does not mention $word"
 done
-for args in "--bogus" "-h" "extra" "--version=1"; do
+for args in "--bogus" "-x" "extra" "--version=1"; do
     status=0
     # shellcheck disable=SC2086
     "$KORVEL" $args > "$WORK/usage.out" 2> "$WORK/usage.err" || status=$?

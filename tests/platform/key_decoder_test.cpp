@@ -261,18 +261,26 @@ TEST(KeyDecoder, EscapeDelayFromTheEnvironment)
 {
     struct EnvCase {
         const char* value;
-        unsigned delay;
+        int32_t delay;  // -1: refused
     };
-    for (EnvCase c : std::vector<EnvCase>{{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"abc", 25}, {"-5", 25}, {"10x", 25}, {"20000", 10000}}) {
+    for (EnvCase c : std::vector<EnvCase>{{nullptr, 25}, {"", 25}, {"100", 100}, {"0", 0}, {"10000", 10000},
+                                          {"abc", -1}, {"-5", -1}, {"10x", -1}, {"+5", -1}, {"10001", -1},
+                                          {"99999999999999999999", -1}}) {
         if (c.value == nullptr)
             unsetenv("ESCDELAY");
         else
             setenv("ESCDELAY", c.value, 1);
         KorvelLinuxSettings s;
         KorvelLinuxDefaults(&s);
-        ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
-        EXPECT_EQ(s.escdelay_ms, static_cast<int32_t>(c.delay)) << (c.value ? c.value : "(unset)");
-        EXPECT_EQ(plat::EscDelayFrom(c.value), c.delay) << (c.value ? c.value : "(unset)");
+        char why[128] = "";
+        const char* shown = c.value ? c.value : "(unset)";
+        if (c.delay < 0) {
+            EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING) << shown;
+            EXPECT_EQ(std::string(why), std::string("ESCDELAY=") + c.value + ": not a number of milliseconds from 0 to 10000");
+        } else {
+            ASSERT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << shown << ": " << why;
+            EXPECT_EQ(s.escdelay_ms, c.delay) << shown;
+        }
     }
     unsetenv("ESCDELAY");
 }

@@ -2,8 +2,9 @@
 # Waiting for a key on a line costs nothing: korvel on a line, idle on its
 # desktop, makes no more than a couple of system calls in 10 s (strace),
 # where it used to wake 50 times a second. The line is one end of a socat pty
-# pair with picocom on the other, or a telnet connection.
-# Usage: line_idle_test.sh KORVEL [device|telnet]
+# pair with picocom on the other, or a telnet connection; with an idle limit
+# (limit), the wait is one poll that sleeps until the limit.
+# Usage: line_idle_test.sh KORVEL [device|telnet|limit]
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
 KORVEL=$1
@@ -14,6 +15,10 @@ case $SCENARIO in
 device)
     start_pty_pair
     run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 "$KORVEL" --line 1
+    ;;
+limit)
+    start_pty_pair
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 UI_COM1_IDLE=3600 "$KORVEL" --line 1
     ;;
 telnet)
     for try in 1 2 3 4 5 6 7 8; do
@@ -36,7 +41,7 @@ telnet)
     ;;
 esac
 wait_text 0 "? for Help"
-if [ "$SCENARIO" = device ]; then
+if [ "$SCENARIO" != telnet ]; then
     pid=$(program_pid 1)
 else
     pid=$(cat "$WORK/session.pid" 2>/dev/null || true)

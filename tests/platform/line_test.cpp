@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <vector>
 
 #include "escape_window.h"
 #include "fake_platform.h"
@@ -64,7 +65,8 @@ protected:
     void SetUp() override
     {
         for (const char* v : {"UI_COM1", "UI_COM2", "UI_COM1_ESCDELAY", "UI_COM2_ESCDELAY", "UI_COM1_CHARSET",
-                              "UI_COM2_CHARSET", "ESCDELAY"})
+                              "UI_COM2_CHARSET", "ESCDELAY", "UI_COM1_KEYS", "UI_COM2_KEYS", "UI_COM1_IDLE",
+                              "UI_COM2_IDLE"})
             unsetenv(v);
     }
     void TearDown() override { SetUp(); }
@@ -89,21 +91,60 @@ TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
     EXPECT_EQ(d.lines[0].path, "/dev/ttyS0");
     EXPECT_EQ(d.lines[0].charset, plat::Charset::kCp437);
     EXPECT_EQ(d.lines[0].escdelay_ms, 25u);
+    EXPECT_EQ(d.lines[0].keys, plat::LineKeys::kTerminal);
+    EXPECT_EQ(d.lines[0].idle_s, 0u);
 
     setenv("UI_COM1", "telnet", 1);
     setenv("UI_COM1_CHARSET", "utf8", 1);
     setenv("UI_COM1_ESCDELAY", "80", 1);
+    setenv("UI_COM1_KEYS", "bytes", 1);
+    setenv("UI_COM1_IDLE", "600", 1);
     setenv("UI_COM2", "stdio", 1);
-    setenv("UI_COM2_ESCDELAY", "soon", 1);
+    setenv("UI_COM2_ESCDELAY", "", 1);  // empty: the default
     setenv("ESCDELAY", "300", 1);  // the console's, not the lines'
     plat::Settings s = Read();
     EXPECT_EQ(s.lines[0].kind(), plat::LineKind::kTelnet);
     EXPECT_EQ(s.lines[0].charset, plat::Charset::kUtf8);
     EXPECT_EQ(s.lines[0].escdelay_ms, 80u);
+    EXPECT_EQ(s.lines[0].keys, plat::LineKeys::kBytes);
+    EXPECT_EQ(s.lines[0].idle_s, 600u);
     EXPECT_EQ(s.lines[1].kind(), plat::LineKind::kStdio);
     EXPECT_EQ(s.lines[1].charset, plat::Charset::kCp437);
     EXPECT_EQ(s.lines[1].escdelay_ms, 25u);
+    EXPECT_EQ(s.lines[1].keys, plat::LineKeys::kTerminal);
+    EXPECT_EQ(s.lines[1].idle_s, 0u);
     EXPECT_EQ(s.escdelay_ms, 300u);
+}
+
+TEST_F(LineEnv, BadLineVariablesAreRefusedWithTheVariableTheValueAndWhatItTakes)
+{
+    const std::string kLong(200, '7');
+    struct Case {
+        const char* var;
+        std::string value;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"UI_COM2_ESCDELAY", "soon", "UI_COM2_ESCDELAY=soon: not a number of milliseconds from 0 to 10000"},
+        {"UI_COM1_ESCDELAY", "-5", "UI_COM1_ESCDELAY=-5: not a number of milliseconds from 0 to 10000"},
+        {"UI_COM1_ESCDELAY", "99999", "UI_COM1_ESCDELAY=99999: not a number of milliseconds from 0 to 10000"},
+        {"UI_COM1_IDLE", "1h", "UI_COM1_IDLE=1h: not a number of seconds from 0 to 86400"},
+        {"UI_COM2_IDLE", "86401", "UI_COM2_IDLE=86401: not a number of seconds from 0 to 86400"},
+        {"UI_COM1_KEYS", "raw", "UI_COM1_KEYS=raw: not a key mode (terminal or bytes)"},
+        {"UI_COM1", "", "UI_COM1 is empty: set it to a terminal device, stdio or telnet, or unset it"},
+        // A long value is cut; the reason stays whole.
+        {"UI_COM1_IDLE", kLong,
+         "UI_COM1_IDLE=" + kLong.substr(0, 45) + "...: not a number of seconds from 0 to 86400"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        setenv(c.var, c.value.c_str(), 1);
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        char why[128] = "";
+        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING) << c.var << "=" << c.value;
+        EXPECT_EQ(std::string(why), c.why);
+    }
 }
 
 TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
@@ -121,6 +162,22 @@ TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
     std::string reason;
     EXPECT_FALSE(plat::MakeSettings(s, &made, &reason));
     EXPECT_EQ(reason, "COM3 escape window 10001 ms is not within 0 to 10000");
+
+    struct Spoil {
+        void (*spoil)(KorvelLine*);
+        const char* why;
+    };
+    for (const Spoil& c : std::vector<Spoil>{
+             {[](KorvelLine* l) { l->path = ""; }, "COM3 line is empty: a terminal device, stdio or telnet"},
+             {[](KorvelLine* l) { l->keys = 2; }, "COM3 keys 2 is not one of the KorvelKeys values"},
+             {[](KorvelLine* l) { l->idle_s = -1; }, "COM3 idle limit -1 s is not within 0 to 86400"},
+             {[](KorvelLine* l) { l->idle_s = 86401; }, "COM3 idle limit 86401 s is not within 0 to 86400"},
+         }) {
+        KorvelLinuxDefaults(&s);
+        c.spoil(&s.line[2]);
+        EXPECT_FALSE(plat::MakeSettings(s, &made, &reason));
+        EXPECT_EQ(reason, c.why);
+    }
 }
 
 // The test is the far end on the pty's master side.

@@ -98,7 +98,7 @@ TEST(ErrorText, EveryErrorHasItsOwnText)
     std::vector<std::string> seen;
     for (KorvelError e : {KORVEL_OK, KORVEL_ERR_SETTING, KORVEL_ERR_TERMINAL_SMALL, KORVEL_ERR_LINE_OPEN,
                           KORVEL_ERR_LINE_SETUP, KORVEL_ERR_INPUT_ENDED, KORVEL_ERR_HANGUP, KORVEL_ERR_WRITE,
-                          KORVEL_SESSION_ENDED}) {
+                          KORVEL_SESSION_ENDED, KORVEL_SESSION_IDLE}) {
         std::string text = KorvelErrorText(e);
         EXPECT_FALSE(text.empty());
         for (const std::string& s : seen)

@@ -218,6 +218,22 @@ TEST(Telnet, WindowSizeFromNaws)
     });
 }
 
+// The window a session starts in stays known after the client resized it,
+// even when both reports come in one read.
+TEST(Telnet, TheFirstWindowIsKeptApartFromLaterReports)
+{
+    TelnetCodec codec;
+    codec.Greeting();
+    std::string data, reply;
+    EXPECT_EQ(codec.FirstWindow(), (WindowSize{0, 0})) << "no report yet";
+    codec.Receive("\xFF\xFA\x1F\x00\x3C\x00\x14\xFF\xF0" "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s, data, reply);
+    EXPECT_EQ(codec.FirstWindow(), (WindowSize{60, 20}));
+    EXPECT_EQ(codec.Window(), (WindowSize{80, 24}));
+    codec.Receive("\xFF\xFA\x1F\x00\x64\x00\x1E\xFF\xF0"s, data, reply);
+    EXPECT_EQ(codec.FirstWindow(), (WindowSize{60, 20}));
+    EXPECT_EQ(codec.WindowChanges(), 3u);
+}
+
 TEST(Telnet, WindowSizeFromNawsOfEveryWidthAndHeight)
 {
     TelnetCodec codec;

@@ -315,6 +315,14 @@ TEST_F(MenuOpenTest, MainMenuIgnoresEscapeAndCtrlZ)
     mainmenu = Menu{};
 }
 
+// The library has weak definitions of both names; this program's own win.
+TEST_F(MenuOpenTest, TheProgramsOwnMainMenuAndStatusLineAreLinked)
+{
+    EXPECT_EQ(mainmenu.title, nullptr) << "the library's mainmenu has an empty title";
+    StatusLineFunction();
+    EXPECT_EQ(g_status_calls, 1);
+}
+
 TEST_F(MenuOpenTest, OtherMenusReturnCtrlZAndEscape)
 {
     Press({26});

@@ -29,8 +29,11 @@ typedef enum KorvelError {
     KORVEL_ERR_INPUT_ENDED,    /* the keyboard's input ended (a pipe or file) */
     KORVEL_ERR_HANGUP,         /* the terminal or a line hung up */
     KORVEL_ERR_WRITE,          /* output could not be written */
-    KORVEL_SESSION_ENDED       /* the remote user closed the connection: a normal
+    KORVEL_SESSION_ENDED,      /* the remote user closed the connection: a normal
                                   end, with status 0 and no message */
+    KORVEL_SESSION_IDLE        /* a line took no key for its idle limit: a notice
+                                  on the line, then a normal end, with status 0
+                                  and no message */
 } KorvelError;
 
 /* A short text for the error, e.g. "bad setting"; never null. */
@@ -53,6 +56,15 @@ typedef enum KorvelWire {
                              far fewer bytes for slow lines */
 } KorvelWire;
 
+/* How a line's key sequences reach the library. */
+typedef enum KorvelKeys {
+    KORVEL_KEYS_TERMINAL = 0, /* whole terminal key sequences recognised and
+                                 handed on as the bytes the library knows for
+                                 the same keys (as the console delivers them);
+                                 sequences with no meaning for it swallowed */
+    KORVEL_KEYS_BYTES         /* every byte as received */
+} KorvelKeys;
+
 /* One serial port's line: COM1 to COM4 of SetCOM. */
 typedef struct KorvelLine {
     /* A terminal device; "stdio" for the program's own standard input and
@@ -61,7 +73,8 @@ typedef struct KorvelLine {
      * supervisor accepted (socat, systemd, inetd): character mode is
      * negotiated when the line opens, commands are kept out of the keys, and
      * a client that closes the connection ends the program with status 0.
-     * Null or empty: /dev/ttyS0 to /dev/ttyS3. Copied by KorvelLinuxStart. */
+     * Null: /dev/ttyS0 to /dev/ttyS3; empty: refused by KorvelLinuxStart.
+     * Copied by KorvelLinuxStart. */
     const char* path;
     /* How the remote terminal shows code page 437 (a KorvelCharset; AUTO
      * sends it as it is). */
@@ -73,6 +86,14 @@ typedef struct KorvelLine {
     int32_t escdelay_ms;
     /* What is sent on the line (a KorvelWire). */
     int32_t wire;
+    /* How key sequences received on the line reach the library (a KorvelKeys). */
+    int32_t keys;
+    /* Seconds the line may go without a received key byte, counted from its
+     * opening (0 to 86400; 0, the default: no limit; telnet commands and
+     * window reports are no key bytes); then a one-line notice is sent on the
+     * line and the session ends as if the client had left: status 0, nothing
+     * on standard error (KORVEL_SESSION_IDLE). */
+    int32_t idle_s;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -94,23 +115,26 @@ typedef struct KorvelLinuxSettings {
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset from the
  * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
- * page 437 with an escape window of 25 ms, pass wire mode everywhere. Which
- * of them the library uses is the program's SetCOM call. */
+ * page 437 with an escape window of 25 ms, terminal keys and no idle limit,
+ * pass wire mode everywhere. Which of them the library uses is the program's
+ * SetCOM call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
 /* Takes the user's settings from the environment, over what s holds:
- * UI_COM1 to UI_COM4 (a line's path, "stdio" or "telnet"), UI_COMn_CHARSET
- * ("utf8", "cp437" or "ascii", how that line's terminal shows code page 437),
- * UI_COMn_ESCDELAY (that line's escape window in milliseconds, read as
- * ESCDELAY), UI_CHARSET ("utf8", "cp437" or "ascii"; unset: the locale
- * decides, where a locale that is neither UTF-8 nor code page 437, C and
- * POSIX included, means ascii), UI_WIRE ("pass" or "lean", the console's wire
- * mode and every line's), UI_COM1_WIRE to UI_COM4_WIRE (one line's, over
- * UI_WIRE) and ESCDELAY (milliseconds, as
- * curses reads it: a value that is not a number leaves 25, a larger one than
- * 10000 gives 10000). The strings stay owned by
- * the environment. Returns KORVEL_OK, or KORVEL_ERR_SETTING with a one-line
- * reason in why (when why is not null) naming the variable and its value. */
+ * UI_COM1 to UI_COM4 (a line's path, "stdio" or "telnet"; set but empty is
+ * an error), UI_COMn_CHARSET ("utf8", "cp437" or "ascii", how that line's
+ * terminal shows code page 437), UI_COMn_ESCDELAY (that line's escape window,
+ * milliseconds), UI_COMn_KEYS ("terminal" or "bytes"), UI_COMn_IDLE (that
+ * line's idle limit, seconds, 0 for none), UI_CHARSET ("utf8", "cp437" or
+ * "ascii"; unset: the locale decides, where a locale that is neither UTF-8
+ * nor code page 437, C and POSIX included, means ascii), UI_WIRE ("pass" or
+ * "lean", the console's wire mode and every line's), UI_COM1_WIRE to
+ * UI_COM4_WIRE (one line's, over UI_WIRE) and ESCDELAY (milliseconds a lone
+ * Escape waits on the console). A number is decimal digits only, at most
+ * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
+ * counts as unset. The strings stay owned by the environment. Returns
+ * KORVEL_OK, or KORVEL_ERR_SETTING with a one-line reason in why (when why is
+ * not null) naming the variable and its value, a long value cut short. */
 KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size);
 
 /* Installs the Linux platform with these settings as the library's platform,
@@ -119,11 +143,14 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * key read or drawing, a line opens at its first register access. Call it
  * once, before any other function of the library. Returns KORVEL_OK, or
  * KORVEL_ERR_SETTING with a one-line reason in why for a value out of range.
- * Later failures (a terminal too small, a line that cannot be opened, a
- * hang-up, input that ended, a failed write) end the program with status 1
- * and one line on standard error, as KorvelLinuxFail does; a telnet client
- * or another connection on a stdio line that closes ends it with status 0
- * and nothing on standard error (KORVEL_SESSION_ENDED). */
+ * Later failures (a terminal or a telnet client's window too small at start,
+ * a line that cannot be opened, a hang-up, input that ended, a failed write)
+ * end the program with status 1 and one line on standard error, as
+ * KorvelLinuxFail does; a terminal or a telnet client's window made too
+ * small later shows one line saying so until it is big enough again. A
+ * telnet client or another connection on a stdio line that closes ends the
+ * program with status 0 and nothing on standard error (KORVEL_SESSION_ENDED),
+ * and so does a line's idle limit (KORVEL_SESSION_IDLE). */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a
@@ -132,7 +159,8 @@ void KorvelLinuxStartFromEnv(void);
 
 /* Ends the program with status 1: puts every terminal back, writes one line
  * "program: detail" (or the error's text when detail is null or empty) to
- * standard error. KORVEL_SESSION_ENDED ends it with status 0 and no line. */
+ * standard error. KORVEL_SESSION_ENDED and KORVEL_SESSION_IDLE end it with
+ * status 0 and no line. */
 #ifdef __cplusplus
 [[noreturn]]
 #else

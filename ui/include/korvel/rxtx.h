@@ -71,10 +71,33 @@ int16_t os_printf(const char* message);
  * empty text; what was echoed stays on the terminal. An empty line and a
  * cancelled one both give count 0. ^B, ^L and ^R are stored as characters. */
 char* RxString(char* line);
-/* As RxString, but each character (Backspace and DEL too) is echoed as '*'.
- * Enter with nothing typed gives count 1 and an empty text, so that it can
- * be told from a cancel (count 0). */
+/* As RxString, but each character is echoed as '*'; Backspace or DEL
+ * removes the last character and rubs out its asterisk (8, 32, 8), and does
+ * nothing with nothing typed. Enter with nothing typed gives count 1 and an
+ * empty text, so that it can be told from a cancel (count 0). */
 char* RxPassword(char* line);
+
+/* Text in UTF-8 and in code page 437, the library's character set: menu
+ * texts written in UTF-8 sources, and RxString's results shown or stored as
+ * UTF-8. Both read the NUL-terminated text (null counts as empty) and write
+ * into out, never past out_size bytes and always NUL-terminated when
+ * out_size is more than 0 (out may be null when out_size is 0). Only whole
+ * characters are written: the first one that does not fit, and everything
+ * after it, is left out. The result is the length in bytes of the whole
+ * conversion, the NUL not counted, as snprintf's: when it is out_size or
+ * more, the text was cut, and a buffer of result + 1 bytes takes all of it.
+ *
+ * StrUtf8ToCp437 writes one byte for every character: ASCII, control bytes
+ * included, as it is; a character that code page 437 lacks, and each broken
+ * piece of UTF-8 (a byte that starts no character, a sequence cut short, an
+ * overlong form, a surrogate, a value above U+10FFFF), becomes one '?', so
+ * that columns counted in characters stay where they were. StrCp437ToUtf8
+ * converts every byte: 0x01 to 0x7F as ASCII, the upper half as the
+ * characters a PC shows for them (0x82 'é', 0xB0 '░', 0xFF a no-break
+ * space), one to three bytes each. Every byte survives the way there and
+ * back. */
+uint32_t StrUtf8ToCp437(char* out, uint32_t out_size, const char* utf8);
+uint32_t StrCp437ToUtf8(char* out, uint32_t out_size, const char* cp437);
 
 /* The key filters that menus and dialogs read through, so that ^B, ^L and
  * ^R work everywhere. RxByte waits for a key (RxChar); on ^B it switches

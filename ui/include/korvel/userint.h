@@ -29,10 +29,17 @@ extern Window* StatusWin;    /* the application's status line, or null */
 extern int16_t CursorX;      /* terminal column last given to GoToXY */
 extern int16_t CursorY;      /* terminal row last given to GoToXY */
 
-/* Defined by the application, which must define both. MenuOpen ignores
- * Escape and ^Z in the menu at &mainmenu (leave it through an action), and
- * MenuUpdate calls StatusLineFunction after every menu drawing while
- * StatusWin is not null (it repaints the status window and sends it). */
+/* Defined by the application. MenuOpen ignores Escape and ^Z in the menu at
+ * &mainmenu (leave it through an action), and MenuUpdate calls
+ * StatusLineFunction after every menu drawing while StatusWin is not null
+ * (it repaints the status window and sends it). A program without a main
+ * menu or a status line may leave either out: the library's own mainmenu is
+ * an empty menu (MenuOpen on it returns -1 and draws nothing) and its own
+ * StatusLineFunction does nothing. A definition in one of the program's
+ * object files always replaces the library's. One in a static library does
+ * only when the link takes in its member: because a name of that member is
+ * still undefined when the linker reaches it (list such a library before
+ * korvel's), or for another name the member defines. */
 extern Menu mainmenu;
 void StatusLineFunction(void);
 
@@ -119,7 +126,9 @@ void TxClrscr(uint16_t attr);
  * the line at index choice (-1: none) with bit 7 of attr inverted (reverse),
  * each hot letter with bit 3 inverted (bold); sets gUserChoice to choice
  * unless it is -1; then calls menu->display and StatusLineFunction. Sends
- * nothing itself. */
+ * nothing itself. In the window of a running menu that was cut to the
+ * screen (see MenuOpen) it draws the lines the window shows, line i at row
+ * i - MenuTopLine(win) + 1, and the marks of lines out of view. */
 void MenuUpdate(Window* win, Menu* menu, int16_t choice);
 /* Runs menu until a line is chosen or it is closed; nested calls stack.
  * The window sits at (x, y), one column wider than the longest line and
@@ -128,9 +137,37 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice);
  * either case (moves there), Enter (runs the action, see MenuFunc, or
  * returns the line's index when it has none), Escape or ^Z (returns 27 or
  * 26; not in mainmenu), '?' (menu->help, or MenuHelp), '+' or Right and '-'
- * or Left (step BoxNumber and redraw). A menu whose line 0 is unselectable
- * is display-only: those keys keep it open, any other closes it with 27. */
+ * or Left (step BoxNumber and redraw), the first-item keys Insert, Delete
+ * and Home (line 0) and the last-item keys Page Up, Page Down and End.
+ * A menu whose line 0 is unselectable is display-only: those keys keep it
+ * open, any other closes it with 27.
+ *
+ * A menu whose window would pass the bottom of the screen is cut: its
+ * window ends on row 23 (the last row a full repaint sends and a 24-line
+ * terminal shows), or above StatusWin when that is open below the menu's
+ * top row, and shows as many lines as fit there; it returns -1 when not one
+ * fits. The highlight brings the lines along: moving past the last line
+ * shown moves them up by one, past the first one down, and a wrap round, a
+ * hot letter or a first- or last-item key shows the line it reaches. A '^'
+ * beside the top right corner tells that lines are out of view above, a
+ * 'v' beside the bottom right corner that some are below. In a cut
+ * display-only menu Up and Down move the lines by one, the first- and
+ * last-item keys to either end; any other key closes it, as in any
+ * display-only menu. A menu that fits is drawn and sent as it always was. */
 int16_t MenuOpen(Menu* menu);
+/* As MenuOpen, with the highlight starting on line when that is an ordinary
+ * choice (hotkey 0 or more), otherwise on the first line MenuOpen starts
+ * on (a line out of range included); in a cut menu the window starts with
+ * the lines that Down keys from the top would have brought into view, the
+ * line on the last row when it is below the first slice. A display-only
+ * menu starts with line in view the same way. MenuOpen(menu) is
+ * MenuOpenAt(menu, -1). */
+int16_t MenuOpenAt(Menu* menu, int16_t line);
+/* The index of the menu line on the first row inside win's frame: 0, unless
+ * win is the window of a running menu that was cut to the screen and its
+ * lines have moved. A display function writes beside line i at window row
+ * i - MenuTopLine(win) + 1. */
+int16_t MenuTopLine(const Window* win);
 /* A message box at (x, y) with title ("" for none) and text on one line;
  * waits for a key and returns it. */
 int16_t WinMessage(int16_t x, int16_t y, const char* title, const char* text);

@@ -1,0 +1,379 @@
+// A session on a line as its user meets it over time: a telnet client's
+// window made too small and big again while the program waits for a key, and
+// a line that nobody uses for its idle limit.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_platform.h"
+#include "korvel/rxtx.h"
+#include "platform_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const std::string kGreeting = "\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"s;
+const std::string kAcks = "\xFF\xFD\x01" "\xFF\xFD\x03" "\xFF\xFB\x03" "\xFF\xFD\x00" "\xFF\xFB\x00" "\xFF\xFB\x1F"s;
+
+std::string Naws(int cols, int rows)
+{
+    std::string s = "\xFF\xFA\x1F"s;
+    for (int v : {cols, rows}) {
+        s += static_cast<char>(v >> 8);
+        s += static_cast<char>(v & 0xFF);
+    }
+    return s + "\xFF\xF0"s;
+}
+
+// What the client's 80 x 24 terminal shows (libvterm), text only.
+class Screen {
+public:
+    Screen() : vt_(vterm_new(24, 80))
+    {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Screen() { vterm_free(vt_); }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    std::string Row(int r) const
+    {
+        std::string s;
+        for (int c = 0; c < 80; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+            s += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+// COM1 on one end of a connection (telnet or stdio, as a supervisor hands it
+// over) or on a pty (a device line); the test is the far end.
+class Session : public ::testing::Test {
+protected:
+    // A write to a connection the program has closed fails, not kills the test.
+    void SetUp() override { old_pipe_ = signal(SIGPIPE, SIG_IGN); }
+    void TearDown() override
+    {
+        signal(SIGPIPE, old_pipe_);
+        plat::Install(nullptr);
+        platform.reset();
+        for (int fd : {sv_[0], sv_[1], master_})
+            if (fd >= 0)
+                close(fd);
+    }
+
+    // Sets up the line of this kind ("telnet", "stdio" or "device").
+    void Prepare(const std::string& kind)
+    {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv_), 0);
+        settings.console_in = settings.console_out = sv_[0];
+        far_ = sv_[1];
+        settings.lines[0].path = kind;
+        if (kind != "device")
+            return;
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        settings.lines[0].path = ptsname(master_);
+        far_ = master_;
+    }
+
+    void Make(const std::string& kind)
+    {
+        Prepare(kind);
+        platform = std::make_unique<plat::LinuxPlatform>(settings);
+        plat::Install(platform.get());
+    }
+
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(write(far_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    template <typename Until>
+    std::string ReceiveUntil(Until until)
+    {
+        return ReadUntil(far_, until);
+    }
+
+    // What has arrived so far, without waiting.
+    std::string Arrived()
+    {
+        std::string got;
+        char buf[4096];
+        pollfd p{far_, POLLIN, 0};
+        while (poll(&p, 1, 0) == 1) {
+            ssize_t n = read(far_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    // The program as korvel runs it (installed with its exit handlers) on the
+    // line, in a child process whose standard error the test keeps.
+    void Start(const std::function<void()>& program)
+    {
+        int err[2];
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        child_ = fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            alarm(30);  // a program that never ends fails the test rather than hanging it
+            dup2(err[1], STDERR_FILENO);
+            plat::Install(nullptr);
+            plat::StartLinux(settings);
+            program();
+            _exit(99);
+        }
+        close(err[1]);
+        err_ = err[0];
+        // The far end sees the line close when the child closes it.
+        close(sv_[0]);
+        sv_[0] = -1;
+    }
+
+    bool Running() { return waitpid(child_, &status_, WNOHANG) == 0; }
+
+    // The child's exit status (-1 unless it exited) and its standard error.
+    std::pair<int, std::string> Finished()
+    {
+        if (Running())
+            waitpid(child_, &status_, 0);
+        std::string err = ReadUntil(err_, [](const std::string&) { return false; });
+        close(err_);
+        return {WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, err};
+    }
+
+    plat::Settings settings = DefaultSettings();
+    std::unique_ptr<plat::LinuxPlatform> platform;
+    int far_ = -1;
+
+private:
+    int sv_[2] = {-1, -1};
+    int master_ = -1;
+    pid_t child_ = -1;
+    int err_ = -1;
+    int status_ = 0;
+    sighandler_t old_pipe_ = SIG_DFL;
+};
+
+// A program that draws one line and then only waits for keys.
+[[noreturn]] void KeysForever()
+{
+    SetCOM(0, 12);
+    TxString("\x1B[2J\x1B[1;1HREADY");
+    for (;;)
+        RxChar();
+}
+
+const std::string kSmall = "the terminal is 60x20; it needs at least 80x24";
+
+struct WindowCase {
+    plat::Wire wire;
+    bool window_first;  // the first report before any key, or a key first
+    const char* name;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class TelnetWindow : public Session, public ::testing::WithParamInterface<WindowCase> {};
+
+// The client's window goes below 80 x 24 while the program waits for a key;
+// a key typed meanwhile acts on the screen, which only the notice shows; the
+// window big again, the screen comes back at once, with the key's effect.
+TEST_P(TelnetWindow, TooSmallHoldsTheScreenUnderTheNoticeAndBigAgainRepaintsItAtOnce)
+{
+    settings.lines[0].wire = GetParam().wire;
+    Make("telnet");
+    SetCOM(0, 12);
+    Screen screen;
+    // Feeds what arrives to the screen until the row shows the text.
+    auto shows = [&](int row, const std::string& text) {
+        return [&screen, row, text, fed = size_t{0}](const std::string& got) mutable {
+            screen.Feed(got.substr(fed));
+            fed = got.size();
+            return screen.Row(row) == text;
+        };
+    };
+    std::atomic<bool> key_done{false};
+    std::thread client([&] {
+        std::string first = ReceiveUntil([](const std::string& g) { return g.size() >= kGreeting.size(); });
+        EXPECT_EQ(fake::Escaped(first.substr(0, kGreeting.size())), fake::Escaped(kGreeting));
+        screen.Feed(first.substr(std::min(first.size(), kGreeting.size())));
+        Send(kAcks);
+        if (GetParam().window_first)
+            Send(Naws(80, 24));
+        else
+            Send("k");
+        ReceiveUntil(shows(0, "HELLO"));
+        EXPECT_EQ(screen.Row(0), "HELLO");
+
+        Send(Naws(60, 20));
+        ReceiveUntil(shows(0, kSmall));
+        EXPECT_EQ(screen.Row(0), kSmall) << "the notice, with no key";
+        Send("a");
+        while (!key_done)
+            std::this_thread::sleep_for(1ms);
+        // The program now waits for the next key, having drawn the key's
+        // effect: nothing of it may show while the window is too small.
+        std::this_thread::sleep_for(300ms);
+        screen.Feed(Arrived());
+        EXPECT_EQ(screen.Row(0), kSmall);
+        EXPECT_EQ(screen.Row(1), "");
+
+        Send(Naws(80, 24));
+        ReceiveUntil(shows(1, "key a"));
+        EXPECT_EQ(screen.Row(0), "HELLO") << "repainted with no key";
+        EXPECT_EQ(screen.Row(1), "key a");
+        Send("q");
+    });
+    if (!GetParam().window_first) {
+        EXPECT_EQ(RxChar(), 'k');
+    }
+    TxString("\x1B[2J\x1B[1;1HHELLO");
+    EXPECT_EQ(RxChar(), 'a');
+    TxString("\x1B[2;1Hkey a");
+    key_done = true;
+    EXPECT_EQ(RxChar(), 'q');
+    client.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TelnetWindow,
+                         ::testing::Values(WindowCase{plat::Wire::kPass, true, "PassWindowFirst"},
+                                           WindowCase{plat::Wire::kLean, true, "LeanWindowFirst"},
+                                           WindowCase{plat::Wire::kPass, false, "PassKeyFirst"},
+                                           WindowCase{plat::Wire::kLean, false, "LeanKeyFirst"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// Only the window the session starts in ends it: its first report, before
+// any key. The notice is the last thing on the line, and standard error has it.
+TEST_F(Session, AWindowTooSmallAtStartEndsTheSessionWithStatus1)
+{
+    Prepare("telnet");
+    Start(KeysForever);
+    ReceiveUntil([](const std::string& g) { return g.size() >= kGreeting.size(); });
+    Send(kAcks + Naws(60, 20));
+    std::string got = ReceiveUntil([](const std::string&) { return false; });
+    EXPECT_TRUE(got.ends_with("\x1B[m\r\nplatform_tests: " + kSmall + "\r\n")) << fake::Escaped(got);
+    auto [status, err] = Finished();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "platform_tests: " + kSmall + "\n");
+}
+
+class IdleLine : public Session, public ::testing::WithParamInterface<const char*> {};
+
+// Whatever the line, nobody typing for the limit ends the session as a client
+// that leaves does: the notice on the line, status 0, nothing on standard
+// error, the line's terminal put back.
+TEST_P(IdleLine, SendsTheNoticeAndEndsTheSessionWithStatus0)
+{
+    settings.lines[0].idle_s = 1;
+    Prepare(GetParam());
+    termios before{};
+    const bool device = std::string(GetParam()) == "device";
+    if (device) {
+        ASSERT_EQ(tcgetattr(far_, &before), 0);
+    }
+    Start(KeysForever);
+    if (std::string(GetParam()) == "telnet")
+        Send(kAcks + Naws(80, 24));
+    const std::string notice = "\x1B[m\r\nplatform_tests: COM1 idle for 1 s; session closed\r\n";
+    std::string got = ReceiveUntil([&](const std::string& g) { return g.ends_with(notice); });
+    EXPECT_TRUE(got.ends_with(notice)) << fake::Escaped(got);
+    EXPECT_NE(got.find("READY"), std::string::npos) << "the screen before the notice";
+    got = ReceiveUntil([](const std::string&) { return false; });
+    EXPECT_EQ(got, "") << "nothing after the notice";
+    auto [status, err] = Finished();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    if (device) {
+        termios after{};
+        ASSERT_EQ(tcgetattr(far_, &after), 0);
+        EXPECT_TRUE(plat::SameLine(before, after)) << "the line's terminal not put back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IdleLine, ::testing::Values("telnet", "stdio", "device"));
+
+// Keys keep a session alive; telnet commands and window reports, which a
+// client may send by itself, do not.
+TEST_F(Session, OnlyKeysHoldOffTheIdleLimit)
+{
+    settings.lines[0].idle_s = 1;
+    Prepare("telnet");
+    Start(KeysForever);
+    Send(kAcks + Naws(80, 24));
+    std::string got;
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(300ms);
+        Send("x");
+        got += Arrived();
+    }
+    EXPECT_EQ(got.find("idle"), std::string::npos) << "ended while keys came every 300 ms";
+    EXPECT_TRUE(Running());
+    for (int i = 0; i < 20 && Running(); ++i) {
+        std::this_thread::sleep_for(300ms);
+        // NOP, AYT, and a window of a new size each time; the program may
+        // have ended meanwhile.
+        const std::string commands = "\xFF\xF1\xFF\xF6"s + Naws(80 + i % 2, 24);
+        if (write(far_, commands.data(), commands.size()) < 0)
+            break;
+        got += Arrived();
+    }
+    got += ReceiveUntil([](const std::string&) { return false; });
+    EXPECT_TRUE(got.ends_with("platform_tests: COM1 idle for 1 s; session closed\r\n")) << fake::Escaped(got);
+    auto [status, err] = Finished();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
+// A last message to a far end that takes nothing: the program gives up on it
+// rather than waiting for good.
+TEST(LimitedWrite, GivesUpOnAFarEndThatTakesNothing)
+{
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sv), 0);
+    plat::FdWriter w(sv[0]);
+    int failed = 0;
+    w.SetFailHandler([](void* ctx, int err) { *static_cast<int*>(ctx) = err; }, &failed);
+    w.LimitWait(200);
+    std::string big(4 << 20, 'x');
+    w.Put(big.data(), big.size());
+    w.Flush();
+    EXPECT_EQ(failed, ETIMEDOUT);
+    close(sv[0]);
+    close(sv[1]);
+}
+
+}  // namespace
