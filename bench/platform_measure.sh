@@ -34,8 +34,8 @@ sed 's/"[^"]*"\.*/"..."/' "$WORK/strace.out"
 socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/remote" 2> /dev/null &
 BACKGROUND_PIDS=$!
 until [ -e "$WORK/com1" ] && [ -e "$WORK/remote" ]; do sleep 0.05; done
-run_in_window 1 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
-run_in_window 2 80 24 env UI_COM1="$WORK/com1" "$KORVEL"
+run_in_window 1 80 24 picocom -q -b 9600 "$WORK/remote"
+run_in_window 2 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 "$KORVEL"
 wait_text 2 "Selection?"
 T send-keys -t t:2 2 Enter
 wait_text 2 "(Demo uses 9600 baud.)"

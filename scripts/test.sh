@@ -4,12 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-# luit comes with x11-utils or with the luit package (which breaks older
-# x11-utils): the command is what the tests need.
 ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-config \
     libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libncurses-dev locales \
-    tmux:tmux socat:socat picocom:picocom luit:luit man:man-db telnet:inetutils-telnet strace:strace \
-    ss:iproute2 systemd-socket-activate:systemd clang++:clang libclang-rt-14-dev
+    tmux:tmux socat:socat picocom:picocom man:man-db telnet:inetutils-telnet strace:strace \
+    ss:iproute2 systemd-socket-activate:systemd systemd-analyze:systemd iconv:libc-bin \
+    python3:python3 nc.traditional:netcat-traditional clang++:clang libclang-rt-14-dev
 
 jobs=$(nproc)
 

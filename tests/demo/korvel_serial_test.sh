@@ -1,25 +1,65 @@
 #!/usr/bin/env bash
 # korvel over a serial line: a socat pty pair, korvel on one end (UI_COM1,
 # chosen in the dialogue on its own terminal), picocom on the other end in
-# a tmux pane as the remote terminal (through luit, which shows the code
-# page 437 the program sends in the UTF-8 pane).
+# a UTF-8 tmux pane as the remote terminal, with the line's charset utf8 so
+# that the pane shows the frames.
 # Usage: korvel_serial_test.sh KORVEL [pass|lean|bytes]
 #   pass, lean: the session with the line in that wire mode, the same
 #     screens at every step, ^L repairing a remote screen written over.
 #   bytes: the same keys in pass and then in lean mode; the remote end
-#     receives fewer bytes in lean mode.
+#     receives fewer bytes in lean mode. Then once more in pass mode with the
+#     default charset: the line carries code page 437, which converted to
+#     UTF-8 is, at every step and in the end, what the UTF-8 session sent.
 . "$(dirname "$0")/../support/tmux_harness.sh"
 . "$(dirname "$0")/korvel_screens.sh"
 KORVEL=$1
 MODE=${2:-pass}
 
+# How the walk's waits for a screen behave: screens (look at the pane),
+# record (look, then note in $WORK/steps how many bytes the remote end had
+# received), or replay (wait for those bytes, converted from code page 437,
+# instead; $WORK/replayed counts the steps). Files, not variables: a wait
+# runs at the end of a pipeline, in a subshell.
+WAITS=screens
+eval "pane_$(declare -f wait_same)"
+wait_same() {
+    case $WAITS in
+    screens) pane_wait_same "$@" ;;
+    record) pane_wait_same "$@"; stat -c %s "$WORK/sent.pass.utf8" >> "$WORK/steps" ;;
+    replay)
+        local step
+        step=$(wc -l < "$WORK/replayed")
+        same_as_utf8 "$(sed -n "$((step + 1))p" "$WORK/steps")" "$step" "$2"
+        echo >> "$WORK/replayed"
+        ;;
+    esac
+}
 
-# session WIRE repair|no_repair: one session from the dialogue to Exit, Yes;
-# what the program sent to the remote end goes to $WORK/sent.WIRE.
+# same_as_utf8 COUNT STEP WHAT: until the first COUNT bytes of the code page
+# 437 session, converted to UTF-8, are those of the UTF-8 session.
+same_as_utf8() {
+    local count=$1 deadline=$((SECONDS + WAIT_LIMIT))
+    [ -n "$count" ] || fail "the code page 437 session has more steps than the UTF-8 session ($3)"
+    until iconv -f CP437 -t UTF-8 "$WORK/sent.pass.cp437" > "$WORK/converted" &&
+        [ "$(stat -c %s "$WORK/converted")" -ge "$count" ] &&
+        cmp -s -n "$count" "$WORK/converted" "$WORK/sent.pass.utf8"; do
+        if [ $SECONDS -ge $deadline ]; then
+            cmp -n "$count" "$WORK/converted" "$WORK/sent.pass.utf8" >&2 || true
+            fail "code page 437 session at step $(($2 + 1)) ($3): not the UTF-8 session's first $count bytes"
+        fi
+        sleep 0.05
+    done
+}
+
+# session WIRE repair|no_repair [utf8|cp437]: one session from the dialogue
+# to Exit, Yes, with UI_COM1_CHARSET=utf8, or with the line's default charset
+# (cp437); what the program sent to the remote end goes to
+# $WORK/sent.WIRE.CHARSET.
 session() {
-    local wire=$1 repair=$2
-    start_pty_pair "$WORK/sent.$wire"
-    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_WIRE="$wire" "$KORVEL"
+    local wire=$1 repair=$2 charset=${3:-utf8} setting=()
+    [ "$charset" = cp437 ] || setting=(UI_COM1_CHARSET="$charset")
+    start_pty_pair "$WORK/sent.$wire.$charset"
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_WIRE="$wire" "${setting[@]}" "$KORVEL"
     wait_text 1 "Selection?"
     T send-keys -t t:1 2 Enter
     wait_text 1 "(Demo uses 9600 baud.)"
@@ -82,14 +122,30 @@ settled_size() {
 case $MODE in
 pass | lean) session "$MODE" repair ;;
 bytes)
-    session pass no_repair
-    pass_bytes=$(settled_size "$WORK/sent.pass")
+    WAITS=record
+    session pass no_repair utf8
+    pass_bytes=$(settled_size "$WORK/sent.pass.utf8")
     stop_pty_pair
+    WAITS=screens
     session lean no_repair
-    lean_bytes=$(settled_size "$WORK/sent.lean")
+    lean_bytes=$(settled_size "$WORK/sent.lean.utf8")
     [ "$lean_bytes" -lt "$pass_bytes" ] ||
         fail "the remote end received $lean_bytes bytes in lean mode, $pass_bytes in pass mode"
     echo "the remote end received $pass_bytes bytes in pass mode, $lean_bytes in lean mode"
+    stop_pty_pair
+    # The default charset: the same keys, each sent once the bytes of the
+    # step before it are there.
+    WAITS=replay
+    : > "$WORK/replayed"
+    session pass no_repair cp437
+    settled_size "$WORK/sent.pass.cp437" > /dev/null
+    [ "$(wc -l < "$WORK/replayed")" = "$(wc -l < "$WORK/steps")" ] ||
+        fail "$(wc -l < "$WORK/replayed") steps replayed of $(wc -l < "$WORK/steps")"
+    iconv -f CP437 -t UTF-8 "$WORK/sent.pass.cp437" > "$WORK/converted" || fail "the code page 437 session is not code page 437"
+    cmp "$WORK/converted" "$WORK/sent.pass.utf8" >&2 ||
+        fail "the code page 437 session, converted to UTF-8, differs from the UTF-8 session"
+    cmp -s "$WORK/sent.pass.cp437" "$WORK/sent.pass.utf8" && fail "both sessions sent the same bytes"
+    echo "code page 437 on the line: $(stat -c %s "$WORK/sent.pass.cp437") bytes, the UTF-8 session's $pass_bytes converted"
     ;;
 *) fail "unknown mode $MODE" ;;
 esac

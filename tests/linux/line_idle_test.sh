@@ -14,18 +14,18 @@ IDLE=${IDLE:-10}
 case $SCENARIO in
 device)
     start_pty_pair
-    run_in_window 1 80 24 env UI_COM1="$WORK/com1" "$KORVEL" --line 1
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 "$KORVEL" --line 1
     ;;
 limit)
     start_pty_pair
-    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_IDLE=3600 "$KORVEL" --line 1
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 UI_COM1_IDLE=3600 "$KORVEL" --line 1
     ;;
 telnet)
     for try in 1 2 3 4 5 6 7 8; do
         PORT=$((20000 + RANDOM % 40000))
         printf '#!/usr/bin/env bash\necho $$ > %q\nexec %q --line 1\n' "$WORK/session.pid" "$KORVEL" > "$WORK/session.sh"
         chmod +x "$WORK/session.sh"
-        UI_COM1=telnet socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/socat.err" &
+        UI_COM1=telnet UI_COM1_CHARSET=utf8 socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/socat.err" &
         BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $!"
         deadline=$((SECONDS + 5))
         until ss -ltnH "sport = :$PORT" | grep . > /dev/null; do
@@ -34,7 +34,7 @@ telnet)
         done
         break
     done
-    run_in_window 0 80 24 luit -encoding CP437 -- telnet 127.0.0.1 "$PORT"
+    run_in_window 0 80 24 telnet 127.0.0.1 "$PORT"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The key probe on a serial line: a socat pty pair, the probe on one end
-# (UI_COM1), picocom on the other end in a tmux pane as the remote terminal
-# (through luit, for a code page 437 terminal in a UTF-8 pane).
+# (UI_COM1, sending UTF-8), picocom on the other end in a UTF-8 tmux pane as
+# the remote terminal.
 # Usage: probe_serial_test.sh PROBE SCENARIO
 . "$(dirname "$0")/../support/tmux_harness.sh"
 PROBE=$1
@@ -9,7 +9,7 @@ SCENARIO=$2
 
 start_line() {
     start_pty_pair
-    run_in_window 1 80 24 env "$@" UI_COM1="$WORK/com1" "$PROBE"
+    run_in_window 1 80 24 env "$@" UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 "$PROBE"
     wait_text 1 "Selection?"
 }
 

@@ -11,6 +11,7 @@ set -euo pipefail
 SRC=$(cd "$1" && pwd)
 . "$SRC/tests/support/tmux_harness.sh"
 . "$SRC/tests/demo/korvel_screens.sh"
+. "$SRC/tests/support/example_screens.sh"
 unset CFLAGS CXXFLAGS LDFLAGS CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 P=$WORK/prefix
@@ -130,12 +131,6 @@ CMAKE
     [ -n "$(unoptimised "$commands" " -c $EX/$ex/$src")" ] || fail "korvel chose the optimisation of a $lang project's own code"
 done
 
-c_desktop() {
-    new_screen
-    box 0 0 single "" "$(printf '%-78s' ' korvel in C: pick a line with its letter, then Enter')"
-    box 5 5 double "[ C menu ]" " Name...       " " Password...   " " Hello         " "$(rep ─ 15)" " Quit          "
-}
-
 # The C example: hot letters, a name and a password typed, message boxes.
 drive_c_menu() {
     local n=$1 program=$2
@@ -172,12 +167,6 @@ drive_c_menu() {
     { new_screen; show; } | wait_screen "$n" "the screen cleared at exit"
     expect_restored "$n"
     expect_stderr "$n" ""
-}
-
-cpp_desktop() {
-    new_screen
-    box 5 5 double "[ C++ menu ]" " Pick a fruit... " " Quit            "
-    put 23 0 "  $1"
 }
 
 # The C++ example: a pick list shown in the status line, a Yes/No box.

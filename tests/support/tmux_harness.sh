@@ -8,6 +8,7 @@ unset TMUX UI_CHARSET UI_WIRE ESCDELAY UI_COM1 UI_COM2 UI_COM3 UI_COM4 \
     UI_COM1_WIRE UI_COM2_WIRE UI_COM3_WIRE UI_COM4_WIRE \
     UI_COM1_CHARSET UI_COM2_CHARSET UI_COM3_CHARSET UI_COM4_CHARSET \
     UI_COM1_ESCDELAY UI_COM2_ESCDELAY UI_COM3_ESCDELAY UI_COM4_ESCDELAY \
+    UI_COM1_KEYS UI_COM2_KEYS UI_COM3_KEYS UI_COM4_KEYS \
     UI_COM1_IDLE UI_COM2_IDLE UI_COM3_IDLE UI_COM4_IDLE
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ui-e2e.XXXXXX")
@@ -239,8 +240,9 @@ probe_desktop() {
 }
 
 # A socat pty pair: $WORK/com1 for the program's UI_COM1, $WORK/remote for
-# the remote terminal, which is picocom (under luit) in window 0. With a
-# file name, what the program sends to the remote end is also written there.
+# the remote terminal, which is picocom in window 0, a UTF-8 pane: the
+# program shows its frames there with UI_COM1_CHARSET=utf8. With a file
+# name, what the program sends to the remote end is also written there.
 start_pty_pair() {
     local dump=()
     [ -z "${1:-}" ] || dump=(-r "$1")
@@ -252,7 +254,7 @@ start_pty_pair() {
         [ $SECONDS -lt $deadline ] || fail "socat made no pty pair"
         sleep 0.05
     done
-    run_in_window 0 80 24 luit -encoding CP437 -- picocom -q -b 9600 "$WORK/remote"
+    run_in_window 0 80 24 picocom -q -b 9600 "$WORK/remote"
 }
 
 # Ends the pty pair and every window, so that a test can start afresh.

@@ -42,7 +42,7 @@ struct PickList {
     explicit PickList(int n = 100, int16_t kind = 1)
     {
         for (int i = 0; i < n; ++i) {
-            char t[16];
+            char t[24];  // room for any int, as the compiler counts it
             std::snprintf(t, sizeof t, " %s%02d ", i == 70 ? "Zebra" : i == 99 ? "Omega" : "Line ", i);
             texts.emplace_back(t);
         }
