@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The escape window on a line, measured: the key probe (tests/platform) on
+"""The escape window on a line, measured: the key probe (tests/linux) on
 one end of a pty, this script as the remote terminal on the other. Sends ESC,
 waits a gap, sends [B, and counts how often the probe saw one Down key; times
 a lone Esc (ESC to the probe's repaint) and a whole Down (all three bytes at

@@ -94,7 +94,7 @@ def main():
             ("pty_pair", "socat pty,raw,echo=0,link=/w/tmp/com1 pty,raw,echo=0,link=/w/tmp/remote"),
             ("telnet_client", "telnet 127.0.0.1 4567"),
             ("bench_sessions", "bench/sessions.sh /b 1 1 1 1"),
-            ("bench_escape", "bench/escape_window.py /b/tests/platform/key_probe"),
+            ("bench_escape", "bench/escape_window.py /b/tests/linux/key_probe"),
             ("install", 'cmake --install build-release --prefix "$HOME/.local"'),
         ]:
             r = run(clean, "get", claim, env=env)

@@ -126,8 +126,8 @@ CMAKE
     grep -x 'CMAKE_BUILD_TYPE:STRING=' "$WORK/only_$lang/build/CMakeCache.txt" >/dev/null ||
         fail "korvel changed the build type of a $lang project"
     commands=$WORK/only_$lang/build/compile_commands.json
-    grep -e " -c $SRC/ui/" "$commands" >/dev/null || fail "no compile command for korvel in a $lang project"
-    [ -z "$(unoptimised "$commands" " -c $SRC/\(ui\|platform\)/")" ] || fail "korvel built without optimisation in a $lang project"
+    grep -e " -c $SRC/src/core/" "$commands" >/dev/null || fail "no compile command for korvel in a $lang project"
+    [ -z "$(unoptimised "$commands" " -c $SRC/src/")" ] || fail "korvel built without optimisation in a $lang project"
     [ -n "$(unoptimised "$commands" " -c $EX/$ex/$src")" ] || fail "korvel chose the optimisation of a $lang project's own code"
 done
 
