@@ -93,17 +93,8 @@ telnet)
     printf '#!/usr/bin/env bash\nUI_COM1=telnet UI_COM1_CHARSET=utf8 %q --line 1 2> %q\necho $? > %q\n' \
         "$KORVEL" "$WORK/session.err" "$WORK/session.status" > "$WORK/session.sh"
     chmod +x "$WORK/session.sh"
-    for try in 1 2 3 4 5 6 7 8; do
-        PORT=$((20000 + RANDOM % 40000))
-        socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/socat.err" &
-        BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $!"
-        deadline=$((SECONDS + 5))
-        until ss -ltnH "sport = :$PORT" | grep . > /dev/null; do
-            kill -0 $! 2>/dev/null && [ $SECONDS -lt $deadline ] || continue 2
-            sleep 0.05
-        done
-        break
-    done
+    serve() { socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/socat.err" & }
+    listen_on_free_port serve
     run_in_window 0 80 24 telnet 127.0.0.1 "$PORT"
     walk
     wait_exit 0 > /dev/null

@@ -21,27 +21,11 @@ EOF
 chmod +x "$WORK/session.sh"
 
 # serve socat|systemd: a server on a free loopback port, in $PORT.
-serve() {
-    local try
-    for try in 1 2 3 4 5 6 7 8; do
-        PORT=$((20000 + RANDOM % 40000))
-        if [ "$1" = socat ]; then
-            socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork EXEC:"$WORK/session.sh" 2> "$WORK/server.err" &
-        else
-            systemd-socket-activate --inetd -a -l 127.0.0.1:$PORT "$WORK/session.sh" 2> "$WORK/server.err" &
-        fi
-        SERVER=$!
-        BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $SERVER"
-        local deadline=$((SECONDS + 5))
-        while kill -0 "$SERVER" 2>/dev/null; do
-            ss -ltnH "sport = :$PORT" 2>/dev/null | grep -q . && return 0
-            [ $SECONDS -lt $deadline ] || break
-            sleep 0.05
-        done
-        kill "$SERVER" 2>/dev/null || true
-    done
-    fail "no server on a free port"
+start_socat() {
+    socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr,fork EXEC:"$WORK/session.sh" 2> "$WORK/server.err" &
 }
+start_systemd() { systemd-socket-activate --inetd -a -l 127.0.0.1:$PORT "$WORK/session.sh" 2> "$WORK/server.err" & }
+serve() { listen_on_free_port "start_$1"; }
 
 # client WINDOW [COLS ROWS]: telnet in a window of its own.
 client() { run_in_window "$1" "${2:-80}" "${3:-24}" telnet 127.0.0.1 "$PORT"; }

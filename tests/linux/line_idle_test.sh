@@ -21,19 +21,13 @@ limit)
     run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 UI_COM1_IDLE=3600 "$KORVEL" --line 1
     ;;
 telnet)
-    for try in 1 2 3 4 5 6 7 8; do
-        PORT=$((20000 + RANDOM % 40000))
-        printf '#!/usr/bin/env bash\necho $$ > %q\nexec %q --line 1\n' "$WORK/session.pid" "$KORVEL" > "$WORK/session.sh"
-        chmod +x "$WORK/session.sh"
-        UI_COM1=telnet UI_COM1_CHARSET=utf8 socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/socat.err" &
-        BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $!"
-        deadline=$((SECONDS + 5))
-        until ss -ltnH "sport = :$PORT" | grep . > /dev/null; do
-            kill -0 $! 2>/dev/null && [ $SECONDS -lt $deadline ] || continue 2
-            sleep 0.05
-        done
-        break
-    done
+    printf '#!/usr/bin/env bash\necho $$ > %q\nexec %q --line 1\n' "$WORK/session.pid" "$KORVEL" > "$WORK/session.sh"
+    chmod +x "$WORK/session.sh"
+    serve() {
+        UI_COM1=telnet UI_COM1_CHARSET=utf8 socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" \
+            2> "$WORK/socat.err" &
+    }
+    listen_on_free_port serve
     run_in_window 0 80 24 telnet 127.0.0.1 "$PORT"
     ;;
 *)

@@ -239,6 +239,27 @@ probe_desktop() {
     for _ in $(seq 12 23); do rep ░ 80; echo; done
 }
 
+# listen_on_free_port START...: picks a free loopback port into $PORT and
+# runs START (which starts a server on $PORT in the background) until the
+# server listens there; its pid is then $SERVER, stopped at the end.
+listen_on_free_port() {
+    local try deadline
+    for try in 1 2 3 4 5 6 7 8; do
+        PORT=$((20000 + RANDOM % 40000))
+        "$@"
+        SERVER=$!
+        BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $SERVER"
+        deadline=$((SECONDS + 5))
+        while kill -0 "$SERVER" 2>/dev/null; do
+            ss -ltnH "sport = :$PORT" 2>/dev/null | grep . > /dev/null && return 0
+            [ $SECONDS -lt $deadline ] || break
+            sleep 0.05
+        done
+        kill "$SERVER" 2>/dev/null || true
+    done
+    fail "no server listening on a free loopback port"
+}
+
 # A socat pty pair: $WORK/com1 for the program's UI_COM1, $WORK/remote for
 # the remote terminal, which is picocom in window 0, a UTF-8 pane: the
 # program shows its frames there with UI_COM1_CHARSET=utf8. With a file
