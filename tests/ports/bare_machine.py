@@ -1,6 +1,6 @@
 """A bare korvel kernel in QEMU, driven as a person at the machine would be:
 keys through the monitor's sendkey, the VGA text memory read back through
-pmemsave, COM1 on a Unix socket, and the kernel's debug port in a file."""
+pmemsave, COM1 on a loopback TCP connection, and the kernel's debug port in a file."""
 
 import os
 import shutil
@@ -48,17 +48,31 @@ class Machine:
         args = [qemu, "-display", "none", "-no-reboot", "-parallel", "none"] + list(qemu_args)
         if monitor:
             args += ["-monitor", "unix:%s,server=on,wait=off" % os.path.join(self.dir, "mon")]
+        listener = None
         if serial:
-            args += ["-serial", "unix:%s,server=on,wait=on" % os.path.join(self.dir, "com1")]
+            # QEMU connects to us over TCP on loopback: a Unix socket takes
+            # each of the UART's bytes as a buffer of its own and soon makes
+            # the emulator wait, which its serial port does not recover from.
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            listener.settimeout(LIMIT)
+            args += ["-serial", "tcp:127.0.0.1:%d" % listener.getsockname()[1]]
         else:
             args += ["-serial", "null"]
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(self.dir, "qemu.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         self.mon = None
         self.com1 = None
         self.received = bytearray()
         if serial:
-            self.com1 = self._connect(os.path.join(self.dir, "com1"))
+            try:
+                self.com1, _ = listener.accept()
+            except socket.timeout:
+                raise Failure("qemu did not connect COM1: " + self.log())
+            finally:
+                listener.close()
             self.com1.setblocking(False)
         if monitor:
             self.mon = self._connect(os.path.join(self.dir, "mon"))
@@ -67,7 +81,7 @@ class Machine:
     def _connect(self, path):
         def attempt():
             if self.proc.poll() is not None:
-                raise Failure("qemu ended at start: " + self.proc.stdout.read().decode(errors="replace"))
+                raise Failure("qemu ended at start: " + self.log())
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             try:
                 s.connect(path)
@@ -106,6 +120,10 @@ class Machine:
     def vga_text(self, row):
         cells = self.vga()[row * 80:(row + 1) * 80]
         return bytes(c for c, _ in cells).decode("cp437")
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
 
     def debug(self):
         try:
