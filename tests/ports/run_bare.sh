@@ -15,4 +15,7 @@ if [ ! -f "$kernel" ]; then
     echo "FAIL: $kernel was not built" >&2
     exit 1
 fi
-exec python3 "$(dirname "$0")/$test" "$kernel" "$@"
+case $test in
+serial_test.py) exec python3 "$(dirname "$0")/$test" "$port" "$kernel" "$@" ;;
+*) exec python3 "$(dirname "$0")/$test" "$kernel" "$@" ;;
+esac

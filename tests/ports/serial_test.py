@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""The bare PC kernel in serial mode: the dialogue answered on the PS/2
-keyboard (2, then 1 for COM1), then a walk through the demonstration's menus
-typed as a remote terminal's bytes on COM1, which the library drives through
-QEMU's 16550A by its own register-level code. At every step the bytes the
-remote end has received equal, byte for byte, what the Linux program sends in
-pass mode for the same keys.
-Usage: pc_serial_test.py QEMU_KERNEL LINUX_KORVEL"""
+"""A bare kernel in serial mode: on the PC the dialogue answered on the PS/2
+keyboard (2, then 1 for COM1), on the RISC-V board straight onto COM1; then a
+walk through the demonstration's menus typed as a remote terminal's bytes on
+COM1, a 16550A that the library drives by its own register-level code. At
+every step the bytes the remote end has received equal, byte for byte, what
+the Linux program sends in pass mode for the same keys; after Exit the
+RISC-V board, whose only console is COM1, adds its closing line.
+Usage: serial_test.py pc|riscv-virt KERNEL LINUX_KORVEL"""
 
 import fcntl
 import os
+import re
 import subprocess
 import sys
 import time
@@ -68,16 +70,25 @@ def first_difference(a, b):
     return "at byte %d: bare %r, Linux %r" % (at, a[max(0, at - 20):at + 40], b[max(0, at - 20):at + 40])
 
 
+MACHINES = {
+    "pc": ("qemu-system-i386", ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-debugcon", "file:@DEBUG@"]),
+    "riscv-virt": ("qemu-system-riscv32", ["-machine", "virt", "-bios", "none"]),
+}
+# The RISC-V board's last words on COM1.
+CLOSING = re.compile(rb"\r\nkorvel ended with status 0; heap peak [0-9]+ bytes; the machine is halted\.\r\n\Z")
+
+
 def main():
-    kernel, korvel = sys.argv[1], sys.argv[2]
-    bm.skip_unless("qemu-system-i386")
-    bare = bm.Machine("qemu-system-i386", ["-kernel", kernel, "-debugcon", "file:@DEBUG@",
-                                           "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"], serial=True)
+    port, kernel, korvel = sys.argv[1:4]
+    qemu, args = MACHINES[port]
+    bm.skip_unless(qemu)
+    bare = bm.Machine(qemu, ["-kernel", kernel] + args, serial=True, monitor=port == "pc")
     linux = LinuxLine(korvel)
     try:
-        bare.wait_debug("korvel: started")
-        for key in ["2", "ret", "1", "ret"]:
-            bare.sendkey(key)
+        if port == "pc":
+            bare.wait_debug("korvel: started")
+            for key in ["2", "ret", "1", "ret"]:
+                bare.sendkey(key)
         steps = [("the first desktop", None)] + [(repr(k), k) for k in WALK]
         for what, key in steps:
             if key is not None:
@@ -85,21 +96,28 @@ def main():
                 linux.send(key)
             got, want = bare.quiet(), linux.quiet()
             if got != want:
-                raise bm.Failure("after %s the remote end has %d bytes from the bare PC, %d from Linux, %s"
+                raise bm.Failure("after %s the remote end has %d bytes from the bare machine, %d from Linux, %s"
                                  % (what, len(got), len(want), first_difference(got, want)))
         bare.send(CONFIRM)
         linux.send(CONFIRM)
         status = bare.exit_status()
         linux_status = linux.finish()
         bare.pump()
-        if bytes(bare.received) != bytes(linux.received):
-            raise bm.Failure("after Exit: " + first_difference(bytes(bare.received), bytes(linux.received)))
-        if status != 1 or linux_status != 0:
-            raise bm.Failure("exit status %d from the machine (1 for the kernel's 0), %d on Linux"
-                             % (status, linux_status))
-        if b"korvel: ended with status 0" not in bare.debug():
-            raise bm.Failure("the kernel did not report its end: %r" % bare.debug()[-200:])
-        print("the same %d bytes on COM1 from the bare PC and from Linux" % len(bare.received))
+        got, want = bytes(bare.received), bytes(linux.received)
+        if port == "riscv-virt":
+            if not got.startswith(want) or not CLOSING.match(got[len(want):]):
+                raise bm.Failure("after Exit: %s, then %r" % (first_difference(got, want), got[len(want):][-120:]))
+            expected_status = 0
+        else:
+            if got != want:
+                raise bm.Failure("after Exit: " + first_difference(got, want))
+            if b"korvel: ended with status 0" not in bare.debug():
+                raise bm.Failure("the kernel did not report its end: %r" % bare.debug()[-200:])
+            expected_status = 1  # the debug exit device's (0 << 1) | 1
+        if status != expected_status or linux_status != 0:
+            raise bm.Failure("exit status %d from the machine (%d expected), %d on Linux"
+                             % (status, expected_status, linux_status))
+        print("the same %d bytes on COM1 from the bare machine and from Linux" % len(want))
     finally:
         bare.close()
         if linux.proc.poll() is None:
