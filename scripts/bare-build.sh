@@ -12,7 +12,7 @@ pc) target=i386-pc-none-elf ;;
 riscv-virt) target=riscv32-unknown-elf ;;
 *) echo "bare-build.sh: the port is pc or riscv-virt, not $port" >&2; exit 2 ;;
 esac
-for tool in clang clang++ ld.lld cmake ninja; do
+for tool in clang clang++ ld.lld llvm-readelf cmake ninja; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 probe=$(mktemp -d)
@@ -26,3 +26,10 @@ fi
 cmake -S "$top/ports" -B "$build" -G Ninja --toolchain "$top/ports/cmake/$port.cmake" -DKORVEL_PORT="$port" \
     -DKORVEL_WERROR=ON >/dev/null
 cmake --build "$build"
+# Nothing runs the constructors of static objects here: there must be none.
+for file in "$build/korvel.elf" "$build/libkorvel.a"; do
+    if llvm-readelf -S "$file" | grep -Eq '\.(init_array|ctors)'; then
+        echo "bare-build.sh: $file has static constructors, which no bare start-up runs" >&2
+        exit 1
+    fi
+done
