@@ -1,7 +1,5 @@
 #include "korvel.h"
 
-#include <cstdio>
-
 namespace {
 
 int16_t picklistvalue = 0;
@@ -52,10 +50,24 @@ Menu displaymenu = {5, 8, "", 5, displaymenuitems, DisplaySubMenu, 0x5B, 0x05, n
 PickListText PickListValueText(int16_t value)
 {
     PickListText text{};
-    if (value == 0)
-        std::snprintf(text.data(), text.size(), "None");
-    else
-        std::snprintf(text.data(), text.size(), "%d", value);
+    if (value == 0) {
+        constexpr char kNone[] = "None";
+        for (size_t i = 0; i < sizeof kNone; ++i)
+            text[i] = kNone[i];
+        return text;
+    }
+    // Digits from the right; the magnitude in 32 bits so that -32768 has one.
+    int32_t v = value < 0 ? -int32_t{value} : value;
+    size_t n = text.size() - 1;
+    do {
+        text[--n] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        text[--n] = '-';
+    size_t i = 0;
+    while (n < text.size())
+        text[i++] = text[n++];
     return text;
 }
 

@@ -40,13 +40,20 @@ void mfree(void* block);
  * mMallocInit or a second time. Sends nothing. */
 void mFreeAll(void);
 
-/* The heap behind the table (malloc and free by default); returns the hooks
+/* The heap behind the table (malloc and free by default, the port's
+ * KorvelPortAlloc and KorvelPortFree in a freestanding build); returns the hooks
  * in use before. Tests swap it to refuse or observe requests. */
 typedef struct HeapHooks {
     void* (*alloc)(size_t size);
     void (*release)(void* block);
 } HeapHooks;
 HeapHooks mSetHeapHooks(HeapHooks hooks);
+
+#if !__STDC_HOSTED__
+/* Without a C library the port provides the default heap. */
+void* KorvelPortAlloc(size_t size);
+void KorvelPortFree(void* block);
+#endif
 
 #ifdef __cplusplus
 }

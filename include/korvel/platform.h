@@ -35,7 +35,7 @@ public:
 };
 
 // The platform in use. Using the library before one is installed is a
-// programming error: the program ends with a message saying so.
+// programming error: KorvelNoPlatform below is called, which does not return.
 Platform& Current();
 // The platform in use, or null when none is installed.
 Platform* Installed();
@@ -43,5 +43,10 @@ Platform* Installed();
 void Install(Platform* p);
 
 }  // namespace plat
+
+// Called by Current when no platform is installed; must not return. The
+// library's own definition is weak: on Linux it prints a message and aborts,
+// in a freestanding build it traps. A port may define its own.
+extern "C" [[noreturn]] void KorvelNoPlatform(void);
 
 #endif

@@ -1,7 +1,9 @@
 #include "korvel/mmalloc.h"
 
 #include <array>
+#if __STDC_HOSTED__
 #include <cstdlib>
+#endif
 
 #include "korvel/rxtx.h"
 
@@ -10,7 +12,11 @@ int16_t menusrunning = 0;
 
 namespace {
 
+#if __STDC_HOSTED__
 HeapHooks g_heap{std::malloc, std::free};
+#else
+HeapHooks g_heap{KorvelPortAlloc, KorvelPortFree};
+#endif
 
 // mFreeAll leaves the released pointers in their slots; these marks tell such
 // stale records from live blocks so that nothing is released twice.

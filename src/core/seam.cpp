@@ -1,9 +1,25 @@
+#include "korvel/platform.h"
+
+#if __STDC_HOSTED__
 #include <errno.h>
 
 #include <cstdio>
 #include <cstdlib>
+#endif
 
-#include "korvel/platform.h"
+// Reached when the library is used before a platform is installed. A hosted
+// build says so on stderr and aborts; a port without a console of its own
+// may give its own definition, which replaces this weak one.
+extern "C" [[gnu::weak, noreturn]] void KorvelNoPlatform(void)
+{
+#if __STDC_HOSTED__
+    std::fprintf(stderr, "%s: the korvel library was used before a platform was installed "
+                         "(call KorvelLinuxStart first)\n", program_invocation_short_name);
+    std::abort();
+#else
+    __builtin_trap();
+#endif
+}
 
 namespace plat {
 
@@ -13,11 +29,8 @@ Platform* g_current = nullptr;
 
 Platform& Current()
 {
-    if (g_current == nullptr) {
-        std::fprintf(stderr, "%s: the korvel library was used before a platform was installed "
-                             "(call KorvelLinuxStart first)\n", program_invocation_short_name);
-        std::abort();
-    }
+    if (g_current == nullptr)
+        KorvelNoPlatform();
     return *g_current;
 }
 

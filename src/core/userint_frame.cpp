@@ -42,7 +42,9 @@ void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_
     win->fill = fill;
     win->attr = attr;
     // memmove: the title may be the window's own stored one.
-    const size_t len = strnlen(title, sizeof win->title - 1);
+    size_t len = 0;
+    while (len < sizeof win->title - 1 && title[len] != '\0')
+        ++len;
     std::memmove(win->title, title, len);
     win->title[len] = '\0';
 

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "korvel/userint.h"
@@ -176,8 +175,11 @@ void TxClrscr(uint16_t attr)
     TxString("\x1B[m\x1B[2J\x1B[1;1H");
     if (Colormode != 0) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "\x1B[1m\x1B[4%dm\x1B[3%dm\x1B[2J", (attr & kAttrBgMask) >> kAttrBgShift,
-                      attr & kAttrFgMask);
+        char* p = AppendStr(buf, "\x1B[1m\x1B[4");
+        p = AppendNum(p, (attr & kAttrBgMask) >> kAttrBgShift);
+        p = AppendStr(p, "m\x1B[3");
+        p = AppendNum(p, attr & kAttrFgMask);
+        *AppendStr(p, "m\x1B[2J") = '\0';
         TxString(buf);
     }
 }

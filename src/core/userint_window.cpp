@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "korvel/userint.h"
 
 namespace {
@@ -82,9 +80,10 @@ void WinTx(Window* win)
         return;
     TxRect(win->screen, win->left, win->top, win->right, win->bottom);
     if ((win->style & kStyleShadow) != 0 && Colormode != 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "\x1B[3%dm\x1B[4%dm", win->attr & kAttrFgMask,
-                      (win->attr & kAttrBgMask) >> kAttrBgShift);
+        // Both colours are single digits, 0 to 7.
+        char buf[] = "\x1B[3?m\x1B[4?m";
+        buf[3] = static_cast<char>('0' + (win->attr & kAttrFgMask));
+        buf[8] = static_cast<char>('0' + ((win->attr & kAttrBgMask) >> kAttrBgShift));
         TxString(buf);
     }
 }

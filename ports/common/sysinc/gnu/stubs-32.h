@@ -1,0 +1,2 @@
+/* Stands in for the 32-bit C library's list of unimplemented functions,
+ * which the feature headers include; a freestanding build uses none. */

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds a bare kernel: scripts/bare-build.sh PORT BUILD_DIR (PORT: pc or
+# riscv-virt); with --probe instead of BUILD_DIR, only checks the tools.
+# Exits 77 when this machine has no cross compiler for the port: clang with
+# that target and ld.lld.
+set -euo pipefail
+port=$1
+build=$2
+top=$(cd "$(dirname "$0")/.." && pwd)
+case $port in
+pc) target=i386-pc-none-elf ;;
+riscv-virt) target=riscv32-unknown-elf ;;
+*) echo "bare-build.sh: the port is pc or riscv-virt, not $port" >&2; exit 2 ;;
+esac
+for tool in clang clang++ ld.lld llvm-readelf cmake ninja; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'void _start(void) { for (;;) {} }\n' > "$probe/p.c"
+if ! clang --target=$target -ffreestanding -nostdlib -fuse-ld=lld -o "$probe/p" "$probe/p.c" 2>"$probe/err"; then
+    echo "SKIP: clang cannot build and link for $target:"; cat "$probe/err"
+    exit 77
+fi
+[ "$build" != --probe ] || exit 0
+cmake -S "$top/ports" -B "$build" -G Ninja --toolchain "$top/ports/cmake/$port.cmake" -DKORVEL_PORT="$port" \
+    -DKORVEL_WERROR=ON >/dev/null
+cmake --build "$build"
+# Nothing runs the constructors of static objects here: there must be none.
+for file in "$build/korvel.elf" "$build/libkorvel.a"; do
+    if llvm-readelf -S "$file" | grep -Eq '\.(init_array|ctors)'; then
+        echo "bare-build.sh: $file has static constructors, which no bare start-up runs" >&2
+        exit 1
+    fi
+done

@@ -1,0 +1,225 @@
+"""A bare korvel kernel in QEMU, driven as a person at the machine would be:
+keys through the monitor's sendkey, the VGA text memory read back through
+pmemsave, COM1 on a loopback TCP connection, and the kernel's debug port in a file."""
+
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+
+SKIP = 77
+LIMIT = 20.0  # seconds any one wait may take
+
+VGA_CELLS = 80 * 25
+SCREEN_BYTES = VGA_CELLS * 2
+
+
+class Failure(Exception):
+    pass
+
+
+def skip_unless(*commands):
+    missing = [c for c in commands if shutil.which(c) is None]
+    if missing:
+        print("SKIP: not installed: " + " ".join(missing))
+        raise SystemExit(SKIP)
+
+
+def wait_for(what, predicate, limit=LIMIT):
+    deadline = time.monotonic() + limit
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+class Machine:
+    """qemu_args: the machine's own arguments (-machine, -kernel ...)."""
+
+    def __init__(self, qemu, qemu_args, serial=False, monitor=True):
+        self.dir = tempfile.mkdtemp(prefix="korvel-bare-")
+        self.debug_path = os.path.join(self.dir, "debug")
+        qemu_args = [a.replace("@DEBUG@", self.debug_path) for a in qemu_args]
+        args = [qemu, "-display", "none", "-no-reboot", "-parallel", "none"] + list(qemu_args)
+        if monitor:
+            args += ["-monitor", "unix:%s,server=on,wait=off" % os.path.join(self.dir, "mon")]
+        listener = None
+        if serial:
+            # QEMU connects to us over TCP on loopback: a Unix socket takes
+            # each of the UART's bytes as a buffer of its own and soon makes
+            # the emulator wait, which its serial port does not recover from.
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            listener.settimeout(LIMIT)
+            args += ["-serial", "tcp:127.0.0.1:%d" % listener.getsockname()[1]]
+        else:
+            args += ["-serial", "null"]
+        self.log_path = os.path.join(self.dir, "qemu.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        self.mon = None
+        self.com1 = None
+        self.received = bytearray()
+        if serial:
+            try:
+                self.com1, _ = listener.accept()
+            except socket.timeout:
+                raise Failure("qemu did not connect COM1: " + self.log())
+            finally:
+                listener.close()
+            self.com1.setblocking(False)
+        if monitor:
+            self.mon = self._connect(os.path.join(self.dir, "mon"))
+            self._monitor_reply()
+
+    def _connect(self, path):
+        def attempt():
+            if self.proc.poll() is not None:
+                raise Failure("qemu ended at start: " + self.log())
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                s.connect(path)
+                return s
+            except OSError:
+                s.close()
+                return None
+        return wait_for("qemu's socket " + path, attempt)
+
+    def _monitor_reply(self):
+        data = b""
+        deadline = time.monotonic() + LIMIT
+        self.mon.settimeout(LIMIT)
+        while not data.endswith(b"(qemu) "):
+            chunk = self.mon.recv(4096)
+            if not chunk or time.monotonic() > deadline:
+                raise Failure("the monitor stopped answering")
+            data += chunk
+        return data
+
+    def monitor(self, command):
+        self.mon.sendall(command.encode() + b"\n")
+        return self._monitor_reply()
+
+    def sendkey(self, name):
+        self.monitor("sendkey " + name)
+
+    def vga(self):
+        """The 2000 cells of text memory, as (character, VGA attribute)."""
+        path = os.path.join(self.dir, "vga")
+        self.monitor("pmemsave 0xb8000 %d \"%s\"" % (SCREEN_BYTES, path))
+        data = wait_for("the VGA memory", lambda: _read_full(path, SCREEN_BYTES))
+        os.unlink(path)
+        return [(data[2 * i], data[2 * i + 1]) for i in range(VGA_CELLS)]
+
+    def vga_text(self, row):
+        cells = self.vga()[row * 80:(row + 1) * 80]
+        return bytes(c for c, _ in cells).decode("cp437")
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def debug(self):
+        try:
+            with open(self.debug_path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def wait_debug(self, text, count=1):
+        wait_for("%r on the debug port" % text, lambda: self.debug().count(text.encode()) >= count)
+
+    def screens(self):
+        """The library's screens dumped on the debug port: (colour mode, cells)."""
+        data = self.debug()
+        found = []
+        at = 0
+        while True:
+            at = data.find(b"\nSCREEN ", at)
+            if at < 0 or at + 10 + SCREEN_BYTES + 5 > len(data):
+                return found
+            colour = data[at + 8] == ord("1")
+            raw = data[at + 10:at + 10 + SCREEN_BYTES]
+            if data[at + 10 + SCREEN_BYTES:at + 10 + SCREEN_BYTES + 5] != b"\nEND\n":
+                raise Failure("a screen on the debug port is cut short")
+            found.append((colour, [(raw[2 * i], raw[2 * i + 1]) for i in range(VGA_CELLS)]))
+            at += 10 + SCREEN_BYTES + 5
+
+    def pump(self):
+        while True:
+            try:
+                chunk = self.com1.recv(65536)
+            except BlockingIOError:
+                return
+            if not chunk:
+                return
+            self.received += chunk
+
+    def send(self, data):
+        self.com1.sendall(data)
+
+    def quiet(self, settle=0.5, limit=LIMIT):
+        """Reads COM1 until nothing more comes for `settle` seconds."""
+        deadline = time.monotonic() + limit
+        last_len, last_change = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            self.pump()
+            if len(self.received) != last_len:
+                last_len, last_change = len(self.received), time.monotonic()
+            elif time.monotonic() - last_change >= settle:
+                return bytes(self.received)
+            time.sleep(0.02)
+        raise Failure("COM1 never went quiet")
+
+    def exit_status(self, limit=LIMIT):
+        """The emulator's status: the kernel's own status s ends it with 2s+1."""
+        try:
+            return self.proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise Failure("the machine did not stop")
+
+    def close(self):
+        for s in (self.mon, self.com1):
+            if s is not None:
+                s.close()
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def _read_full(path, size):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return None
+    return data if len(data) == size else None
+
+
+# ANSI colour numbers as the VGA orders its colours.
+VGA_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def shown(cell, colour_mode):
+    """What a PC console driver shows for one cell of the library's screen,
+    as the library encodes it: reverse video without colours in either mode,
+    the cell's colours in colour mode, white on black otherwise; bold
+    brightens the foreground. A NUL is sent as a blank."""
+    ch, attr = cell
+    if ch == 0:
+        ch = 0x20
+    if attr & 0x80:
+        fg, bg = 0, 7
+    elif colour_mode:
+        fg, bg = attr & 7, (attr >> 4) & 7
+    else:
+        fg, bg = 7, 0
+    fg = VGA_COLOUR[fg] | (8 if attr & 0x08 else 0)
+    return ch, VGA_COLOUR[bg] << 4 | fg
