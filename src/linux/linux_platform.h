@@ -75,7 +75,8 @@ private:
 };
 
 // Installs a LinuxPlatform with these settings as the platform in use, with
-// the terminal put back on every way out; once per process.
+// the terminal put back on every way out; a later call replaces the one a
+// previous call installed.
 void StartLinux(const Settings& settings);
 
 }  // namespace plat

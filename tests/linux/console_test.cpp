@@ -364,6 +364,147 @@ TEST(ConsoleTerminal, AStopAndATermWhileStoppedEachLeaveTheTerminalResetAndAsItW
     close(master);
 }
 
+// What the pty's master side has to read until `want` has come, for up to 5 s.
+std::string DrainUntil(int master, const std::string& want)
+{
+    std::string got;
+    for (int i = 0; i < 50 && got.find(want) == std::string::npos; ++i)
+        got += Drain(master, 100);
+    return got;
+}
+
+// A pty pair; the child uses the slave side, the test the master side.
+struct Pty {
+    int master = -1, tty = -1;
+    termios before{};
+    bool Open()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return false;
+        tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return tty >= 0 && tcgetattr(tty, &before) == 0;
+    }
+    // The slave side's settings are as they were at the start.
+    bool AsBefore() const
+    {
+        termios now{};
+        return tcgetattr(tty, &now) == 0 && std::memcmp(&before, &now, sizeof now) == 0;
+    }
+    ~Pty()
+    {
+        for (int fd : {tty, master})
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
+// A child starts on one terminal in code page 437, draws and reads a key,
+// then starts again on another in UTF-8 and waits there until it is ended.
+// The first terminal is put back at the second start, the second at the
+// end, and the handlers installed by the first start still work.
+TEST(ConsoleTerminal, ASecondStartPutsTheFirstTerminalBackAndRunsOnTheNewSettings)
+{
+    Pty a, b;
+    ASSERT_TRUE(a.Open() && b.Open());
+    pid_t pid = fork();
+    if (pid == 0) {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        s.console_in = s.console_out = a.tty;
+        s.charset = KORVEL_CHARSET_CP437;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(10);
+        SetCOM(4, 12);
+        TxString("\x1B[1m" "A\xB0");
+        if (RxChar() != 'a')
+            std::_Exit(11);
+        s.console_in = s.console_out = b.tty;
+        s.charset = KORVEL_CHARSET_UTF8;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(12);
+        TxString("B\xB0");
+        RxChar();
+        std::_Exit(13);
+    }
+    EXPECT_EQ(fake::Escaped(DrainUntil(a.master, "A\xB0")), fake::Escaped("\x1B[1m" "A\xB0"));
+    EXPECT_FALSE(a.AsBefore()) << "raw mode on the first terminal";
+    ASSERT_EQ(write(a.master, "a", 1), 1);
+
+    EXPECT_EQ(fake::Escaped(DrainUntil(b.master, "B\xE2\x96\x91")), fake::Escaped("B\xE2\x96\x91"))
+        << "the second start's terminal and charset";
+    EXPECT_EQ(fake::Escaped(Drain(a.master, 200)), fake::Escaped("\x1B[m")) << "the first terminal, reset";
+    EXPECT_TRUE(a.AsBefore()) << "the first terminal's settings as they were";
+    EXPECT_FALSE(b.AsBefore()) << "raw mode on the second terminal";
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(fake::Escaped(Drain(b.master, 200)), fake::Escaped("\x1B[m")) << "the second terminal at the end";
+    EXPECT_TRUE(b.AsBefore()) << "the second terminal's settings as they were";
+    EXPECT_EQ(fake::Escaped(Drain(a.master, 0)), "") << "nothing more on the first";
+}
+
+// How many of the process's descriptors are open on `path`.
+int OpenOn(pid_t pid, const std::string& path)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    int n = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[256];
+        const std::string link = dir + "/" + std::to_string(fd);
+        ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
+        if (len > 0 && path == std::string(target, static_cast<size_t>(len)))
+            ++n;
+    }
+    return n;
+}
+
+// COM1 on a pty, used, then a second start with the console only: the line
+// is put back as it was found and closed.
+TEST(ConsoleTerminal, ASecondStartPutsTheLinesBackAndClosesThem)
+{
+    Pty console, line;
+    ASSERT_TRUE(console.Open() && line.Open());
+    const std::string line_path = ptsname(line.master);
+    pid_t pid = fork();
+    if (pid == 0) {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        s.console_in = s.console_out = console.tty;
+        s.charset = KORVEL_CHARSET_CP437;
+        s.line[0].path = line_path.c_str();
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(10);
+        SetCOM(0, 12);
+        TxString("L");
+        if (RxChar() != 'l')
+            std::_Exit(11);
+        s.line[0].path = nullptr;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(12);
+        SetCOM(4, 12);
+        TxString("C");
+        RxChar();
+        std::_Exit(13);
+    }
+    EXPECT_EQ(DrainUntil(line.master, "L"), "L");
+    EXPECT_FALSE(line.AsBefore()) << "the line set for 9600 8N1, raw";
+    EXPECT_EQ(OpenOn(pid, line_path), 2) << "the line opened, beside the descriptor the child inherited";
+    ASSERT_EQ(write(line.master, "l", 1), 1);
+
+    EXPECT_EQ(DrainUntil(console.master, "stop\r\nC"),
+              "platform_tests: running on COM1 (" + line_path + ", 9600 8N1); ^C here to stop\r\nC");
+    EXPECT_TRUE(line.AsBefore()) << "the line's settings as they were";
+    EXPECT_EQ(OpenOn(pid, line_path), 1) << "the line closed";
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(console.AsBefore());
+}
+
 // After a stop the terminal has plain attributes and the ASCII set, or what
 // the shell left in between: the repaint in pass mode, and lean mode's next
 // flush by itself, select the pen and the character set afresh.
