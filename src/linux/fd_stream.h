@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "proto/telnet.h"
+
 namespace plat {
 
 class FdWriter;
-class TelnetCodec;
 
 uint64_t NowMs();
 
@@ -104,8 +105,9 @@ public:
     {
         if (buf_.size() >= capacity_)
             Send();
-        buf_.push_back(b);
-        if (b == 0xFF && telnet_)
+        if (telnet_)
+            telnet::EscapeData({&b, 1}, buf_);
+        else
             buf_.push_back(b);
     }
     void Put(const char* p, size_t n);

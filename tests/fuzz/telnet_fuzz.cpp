@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Check(Same(whole, cut));
 
     // As output, the input comes back as the same keys bar CR padding.
-    std::string escaped;
-    TelnetCodec::EscapeOutput(in, escaped);
+    std::vector<uint8_t> escaped;
+    plat::telnet::EscapeData(in, escaped);
     std::string expected;
     bool after_cr = false;
     for (const uint8_t b : in) {

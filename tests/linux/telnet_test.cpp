@@ -326,9 +326,10 @@ TEST(Telnet, OutputDoublesEvery255)
         {"\r\0\n"s, "\r\0\n"s},
     };
     for (const auto& c : cases) {
-        std::string out = "kept";
-        TelnetCodec::EscapeOutput(c.in, out);
-        EXPECT_EQ(fake::Escaped(out), fake::Escaped("kept" + c.out)) << fake::Escaped(c.in);
+        std::vector<uint8_t> out = {'k', 'e', 'p', 't'};
+        EscapeData(std::span(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), out);
+        EXPECT_EQ(fake::Escaped(std::string(out.begin(), out.end())), fake::Escaped("kept" + c.out))
+            << fake::Escaped(c.in);
     }
 }
 

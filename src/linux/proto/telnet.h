@@ -1,7 +1,7 @@
 // The server side of a telnet connection in character mode: the options it
 // offers at connect, the key bytes and the negotiation answers in what the
-// client sends, the client's window size, and the escaping of output. A pure
-// function of the bytes received, so that tests drive it with byte strings.
+// client sends, the client's window size, and the escaping of output. Pure
+// functions of the bytes, so that tests drive them with byte strings.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -25,6 +26,9 @@ enum Option : uint8_t { kBinary = 0, kEcho = 1, kSga = 3, kNaws = 31 };
 
 // One side of one option, as the Q method of RFC 1143 keeps it.
 enum class State : uint8_t { kNo, kYes, kWantNo, kWantYes };
+
+// Appends `in` to `out` as telnet data: every 255 (IAC) sent twice.
+void EscapeData(std::span<const uint8_t> in, std::vector<uint8_t>& out);
 
 }  // namespace telnet
 
@@ -70,13 +74,6 @@ public:
     telnet::State Remote(uint8_t option) const { return him_[option]; }
     // Some offer of ours has not been answered yet.
     bool Negotiating() const;
-
-    // Appends bytes to out as telnet data: every 255 doubled.
-    static void EscapeOutput(std::span<const uint8_t> in, std::string& out);
-    static void EscapeOutput(std::string_view in, std::string& out)
-    {
-        EscapeOutput(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), out);
-    }
 
 private:
     enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };
