@@ -125,8 +125,6 @@ public:
     // cannot hold a program that is on its way out.
     void LimitWait(int ms) { wait_limit_ms_ = ms; }
 
-    unsigned write_calls() const { return write_calls_; }
-
 private:
     void Send();
     bool WaitWritable();
@@ -142,7 +140,6 @@ private:
     bool quiet_ = false;
     bool failed_ = false;
     int wait_limit_ms_ = -1;
-    unsigned write_calls_ = 0;
 };
 
 }  // namespace plat

@@ -233,8 +233,6 @@ bool Set(int fd, const termios& settings)
     return tcsetattr(fd, TCSADRAIN, &settings) == 0;
 }
 
-void RestoreAll(bool reset) { RestoreSlots(reset, TCSADRAIN); }
-
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
 {
     static bool installed = false;

@@ -22,9 +22,6 @@ bool Saved(int fd);
 // reset it gets at exit, when the program changed it.
 void Release(int fd, bool reset = false);
 
-// Puts every saved terminal back now (normal exit paths use TCSADRAIN).
-void RestoreAll(bool reset);
-
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to
 // standard error when the terminal hangs up, and the status is then 1.

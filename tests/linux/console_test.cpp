@@ -64,20 +64,23 @@ TEST_F(Console, LeanModeSendsTheBellOfAFatalMessage)
 
 TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey)
 {
-    plat::LinuxPlatform& p = Make("utf8");
+    packets = true;
+    Make("utf8");
     SetCOM(4, 12);
     mMallocInit();
     Screen* desktop = CreateScreen(static_cast<Cell>(0x74 << 8 | 0xB0));
     ASSERT_NE(desktop, nullptr);
     TxClrscr(0x74);
     TxScreen(desktop, 1);
-    EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(p.console_out().write_calls(), 0u);
+    EXPECT_EQ(Writes().size(), 0u);
 
     Type("q");
     EXPECT_EQ(RxChar(), 'q');
-    std::string shown = Shown();
-    EXPECT_LE(p.console_out().write_calls(), 2u);
+    const std::vector<std::string> writes = Writes();
+    std::string shown;
+    for (const std::string& w : writes)
+        shown += w;
+    EXPECT_LE(writes.size(), 2u);
     // 24 rows of 80 light shades, three bytes each in UTF-8.
     EXPECT_GT(shown.size(), 24u * 80u * 3u);
     EXPECT_NE(shown.find("\x1B[1;1H"), std::string::npos);
@@ -87,18 +90,18 @@ TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey
 
 TEST_F(Console, OutputIsWrittenBeforeADelayAndWhenTheBatchIsFull)
 {
+    packets = true;
     plat::LinuxPlatform& p = Make("cp437");
     SetCOM(4, 12);
     TxChar('x');
     p.Delay(0);
-    EXPECT_EQ(Shown(), "x");
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"x"}));
 
     for (int i = 0; i < 20000; ++i)
         TxChar('y');
-    EXPECT_EQ(Shown(), std::string(16384, 'y'));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{std::string(16384, 'y')}));
     p.FlushAll();
-    EXPECT_EQ(Shown(), std::string(20000 - 16384, 'y'));
-    EXPECT_EQ(p.console_out().write_calls(), 3u);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{std::string(20000 - 16384, 'y')}));
 }
 
 TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
@@ -240,7 +243,7 @@ TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         plat::Install(nullptr);
     }
-    plat::tty::RestoreAll(false);
+    // The platform gone, as a later start takes it down.
     termios after{};
     ASSERT_EQ(tcgetattr(tty, &after), 0);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);

@@ -47,16 +47,6 @@ std::string TelnetCodec::Greeting()
     return out;
 }
 
-bool TelnetCodec::Negotiating() const
-{
-    for (const Offer& o : kOffers) {
-        State s = o.verb == kWill ? us_[o.option] : him_[o.option];
-        if (s == State::kWantYes || s == State::kWantNo)
-            return true;
-    }
-    return false;
-}
-
 // RFC 1143 without its queue: we ask only at connect, so no request of ours
 // is ever made while another is pending. Every refused request is refused
 // again, as clients that send DO TIMING-MARK after an interrupt wait for it.

@@ -60,20 +60,13 @@ public:
         Receive(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), data, reply);
     }
 
-    // The last size the client reported (NAWS), whether it reported one, and
-    // how many of its reports changed the size (the first one included).
+    // The last size the client reported (NAWS), and how many of its reports
+    // changed the size (the first one included: none, no report yet).
     WindowSize Window() const { return window_; }
-    bool HasWindow() const { return window_seen_; }
     uint32_t WindowChanges() const { return window_changes_; }
     // The size of the client's first report: the window the session starts
     // in, however many reports came in the same read.
     WindowSize FirstWindow() const { return first_window_; }
-
-    // Whether we perform an option (ECHO, BINARY...) and whether the client does.
-    telnet::State Local(uint8_t option) const { return us_[option]; }
-    telnet::State Remote(uint8_t option) const { return him_[option]; }
-    // Some offer of ours has not been answered yet.
-    bool Negotiating() const;
 
 private:
     enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };
