@@ -1,6 +1,7 @@
 #include "wire_lean.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 
 namespace plat {
@@ -14,14 +15,8 @@ int Digits(int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 void AppendNum(std::string& s, int n)
 {
-    char d[8];
-    int k = 0;
-    do {
-        d[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (k > 0)
-        s += d[--k];
+    char d[11];
+    s.append(d, std::to_chars(d, d + sizeof d, n).ptr);
 }
 
 bool NeedsReset(Look from, Look to)
