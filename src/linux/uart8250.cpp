@@ -92,7 +92,7 @@ speed_t SpeedForDivisor(uint16_t divisor)
     return best->code;
 }
 
-termios LineSettings(const termios& base, uint8_t lcr, speed_t speed)
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed)
 {
     termios t = base;
     cfmakeraw(&t);
@@ -214,7 +214,7 @@ void Uart8250::Apply()
     if (tty_fd_ < 0)
         return;
     out_->Flush();
-    termios t = LineSettings(base_, lcr_, SpeedForDivisor(divisor));
+    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor));
     // tcsetattr succeeds when any of the settings took, and fails on a pty
     // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);

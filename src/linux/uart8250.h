@@ -142,6 +142,6 @@ speed_t SpeedForDivisor(uint16_t divisor);
 bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
 // parity), no flow control, starting from `base`.
-termios LineSettings(const termios& base, uint8_t lcr, speed_t speed);
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed);
 
 }  // namespace plat
