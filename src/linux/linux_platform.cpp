@@ -330,7 +330,7 @@ Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
         *offset = static_cast<uint16_t>(port - kPortBase[i]);
         if (!uarts_[i])
             uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i],
-                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this, Announce});
+                                                   Uart8250::Console{&in_, &out_, TakeOverStdio, this, Announce});
         return uarts_[i].get();
     }
     return nullptr;
