@@ -403,7 +403,8 @@ struct Pty {
 };
 
 // A child starts on one terminal in code page 437, draws and reads a key,
-// then starts again on another in UTF-8 and waits there until it is ended.
+// then starts again on another in UTF-8 (after a start with a bad setting,
+// which changes nothing) and waits there until it is ended.
 // The first terminal is put back at the second start, the second at the
 // end, and the handlers installed by the first start still work.
 TEST(ConsoleTerminal, ASecondStartPutsTheFirstTerminalBackAndRunsOnTheNewSettings)
@@ -422,6 +423,11 @@ TEST(ConsoleTerminal, ASecondStartPutsTheFirstTerminalBackAndRunsOnTheNewSetting
         TxString("\x1B[1m" "A\xB0");
         if (RxChar() != 'a')
             std::_Exit(11);
+        s.escdelay_ms = -1;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_ERR_SETTING)
+            std::_Exit(14);
+        s.escdelay_ms = 25;
+        TxString("-");  // still on the first terminal, sent when it is taken down
         s.console_in = s.console_out = b.tty;
         s.charset = KORVEL_CHARSET_UTF8;
         if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
@@ -436,7 +442,7 @@ TEST(ConsoleTerminal, ASecondStartPutsTheFirstTerminalBackAndRunsOnTheNewSetting
 
     EXPECT_EQ(fake::Escaped(DrainUntil(b.master, "B\xE2\x96\x91")), fake::Escaped("B\xE2\x96\x91"))
         << "the second start's terminal and charset";
-    EXPECT_EQ(fake::Escaped(Drain(a.master, 200)), fake::Escaped("\x1B[m")) << "the first terminal, reset";
+    EXPECT_EQ(fake::Escaped(Drain(a.master, 200)), fake::Escaped("-" "\x1B[m")) << "the first terminal, reset";
     EXPECT_TRUE(a.AsBefore()) << "the first terminal's settings as they were";
     EXPECT_FALSE(b.AsBefore()) << "raw mode on the second terminal";
 
