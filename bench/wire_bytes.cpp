@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,47 @@ plat::CharCosts Utf8Costs()
         c[static_cast<size_t>(b)] = static_cast<uint8_t>(s.size());
     }
     return c;
+}
+
+// What no encoder of these sequences can undercut by much: every differing
+// cell's character, the least attribute change between cells drawn one after
+// another, one byte to reach each run of differing cells, and an erase of the
+// whole screen when it pays.
+size_t GreedyBound(const plat::TermModel& shown, const plat::TermModel& want, const plat::CharCosts& costs)
+{
+    using plat::Look;
+    using plat::TermCell;
+    auto sgr = [](Look from, Look to) { return plat::SgrTransition(from, to).size(); };
+    auto bound_from = [&](const plat::TermModel& from, Look pen, bool pen_known) {
+        size_t n = 0;
+        bool in_run = false;
+        for (int r = 0; r < want.Rows(); ++r)
+            for (int c = 0; c < plat::TermModel::kCols; ++c) {
+                const TermCell& w = want.At(r, c);
+                if (plat::LooksSame(from.At(r, c), w)) {
+                    in_run = false;
+                    continue;
+                }
+                if (!in_run)
+                    ++n;
+                in_run = true;
+                n += costs[w.ch];
+                if (!pen_known || !plat::LooksSame(TermCell{w.ch, pen}, w)) {
+                    n += sgr(pen_known ? pen : plat::kUnknownPen, w.look);
+                    pen = w.look;
+                    pen_known = true;
+                }
+            }
+        return n;
+    };
+    const Look erase = plat::ErasePen(want);
+    plat::TermModel cleared = shown;
+    cleared.Erase(erase);
+    const size_t erase_cost = 4 + sgr(shown.Unknown() ? plat::kUnknownPen : shown.Pen(), erase);
+    const size_t with_erase = erase_cost + bound_from(cleared, erase, true);
+    if (shown.Unknown())
+        return with_erase;
+    return std::min(with_erase, bound_from(shown, shown.Pen(), true));
 }
 
 size_t WireSize(const std::string& bytes, const plat::CharCosts& costs)
@@ -233,7 +275,7 @@ Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std
         plat::TermModel before = shown;
         if (refresh)
             before.MarkUnknown();
-        f.bound.push_back(plat::GreedyBound(before, want, costs));
+        f.bound.push_back(GreedyBound(before, want, costs));
         std::string out;
         if (refresh)
             plat::LeanRepaint(shown, want, out, costs);

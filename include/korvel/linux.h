@@ -6,7 +6,7 @@
  *
  * A program fills the settings (KorvelLinuxDefaults, then KorvelLinuxFromEnv
  * to take the user's environment, or fields of its own), calls
- * KorvelLinuxStart once, and then uses the library as usual: SetCOM, the
+ * KorvelLinuxStart, and then uses the library as usual: SetCOM, the
  * windows, menus and dialogs. The terminal is put back as it was on every way
  * out: return from main, exit, a hang-up, ^C, a terminating or crash signal. */
 #ifndef KORVEL_LINUX_H
@@ -113,8 +113,8 @@ typedef struct KorvelLinuxSettings {
     KorvelLine line[KORVEL_LINES];
 } KorvelLinuxSettings;
 
-/* Fills s with the defaults: console on descriptors 0 and 1, charset from the
- * locale, an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
+/* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
+ * (the locale's, see KorvelLinuxStart), an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
  * page 437 with an escape window of 25 ms, terminal keys and no idle limit,
  * pass wire mode everywhere. Which of them the library uses is the program's
  * SetCOM call. */
@@ -126,13 +126,13 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * terminal shows code page 437), UI_COMn_ESCDELAY (that line's escape window,
  * milliseconds), UI_COMn_KEYS ("terminal" or "bytes"), UI_COMn_IDLE (that
  * line's idle limit, seconds, 0 for none), UI_CHARSET ("utf8", "cp437" or
- * "ascii"; unset: the locale decides, where a locale that is neither UTF-8
- * nor code page 437, C and POSIX included, means ascii), UI_WIRE ("pass" or
+ * "ascii"; unset, the console's charset stays as s holds it), UI_WIRE ("pass" or
  * "lean", the console's wire mode and every line's), UI_COM1_WIRE to
  * UI_COM4_WIRE (one line's, over UI_WIRE) and ESCDELAY (milliseconds a lone
  * Escape waits on the console). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
- * counts as unset. The strings stay owned by the environment. Returns
+ * counts as unset. Each variable is read once, and nothing is resolved here.
+ * The strings stay owned by the environment. Returns
  * KORVEL_OK, or KORVEL_ERR_SETTING with a one-line reason in why (when why is
  * not null) naming the variable and its value, a long value cut short. */
 KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size);
@@ -141,7 +141,13 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * and the handlers that put the terminal back on every way out. Nothing is
  * sent and the terminal is not changed yet: raw mode begins with the first
  * key read or drawing, a line opens at its first register access. Call it
- * once, before any other function of the library. Returns KORVEL_OK, or
+ * before any other function of the library. A later call takes the platform
+ * in use down (its output sent, its lines put back and closed, the terminal
+ * put back as it was) and installs one with the new settings; one whose
+ * settings are refused changes nothing. A
+ * console charset of AUTO is the locale's (LC_ALL, LC_CTYPE, LANG): utf8 for
+ * a UTF-8 locale, cp437 for a code page 437 one, ascii for any other, C and
+ * POSIX included; a line's AUTO is cp437. Returns KORVEL_OK, or
  * KORVEL_ERR_SETTING with a one-line reason in why for a value out of range.
  * Later failures (a terminal or a telnet client's window too small at start,
  * a line that cannot be opened, a hang-up, input that ended, a failed write)

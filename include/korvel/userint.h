@@ -17,9 +17,9 @@ extern "C" {
  * TextXY, WinClear, WinPairXY, WinTextXY, MenuUpdate) change cells of a
  * Screen only; the Tx functions, GoToXY, WinTx, WinTxLine and WinClose send.
  * Coordinates: screen columns 0-79 and rows 0-24, rectangles inclusive;
- * GoToXY and escape sequences count from 1. Nothing checks that a rectangle
- * lies on the screen: keep it there. A null Window or Screen makes a
- * function do nothing. Allocation failures show a message through os_printf
+ * GoToXY and escape sequences count from 1. A window lies on the screen
+ * (WinOpen refuses one that does not); text and transmissions are cut to
+ * the screen. A null Window or Screen makes a function do nothing. Allocation failures show a message through os_printf
  * (local console, waits for a local key) and give a null result. */
 
 extern uint8_t Colormode;    /* 0 black-and-white, anything else colour (read when sending) */
@@ -61,7 +61,8 @@ void TextXY(Screen* screen, int16_t col, int16_t row, uint8_t attr, const char* 
 
 /* Opens a window over the rectangle (inclusive) of screen and saves the
  * cells it covers; paint it with WinClear next. Null, with nothing shown,
- * when left >= right, top > bottom or screen is null; null after a
+ * when left >= right, top > bottom, the rectangle is not all on the screen
+ * or screen is null; null after a
  * "\r\nMalloc Failed ... WinOpen(...)" message when memory runs out. The
  * caller owns it until WinClose or WinFastClose; close nested windows in
  * the reverse order of opening. Draws and sends nothing. */
@@ -104,8 +105,8 @@ void StrCatPair(char* dest, Cell cell);
 void GoToXY(int16_t x, int16_t y);
 /* Sends the rectangle's cells, a row at a time: a cursor move at the start
  * of each row (and after a control character), an attribute sequence only
- * where the attribute changes. A row that would pass 480 bytes stops the
- * call after "\r\nTxRect buffer overflow." through os_printf. */
+ * where the attribute changes. Only the part on the screen is sent; a row
+ * longer than the row buffer goes in pieces, with the same bytes as one. */
 void TxRect(Screen* screen, int16_t left, int16_t top, int16_t right, int16_t bottom);
 /* Sends rows 0 to 23 of screen (row 24 never) as TxRect does, allcells 0
  * skipping the cells that hold a space, then moves the cursor back to

@@ -1,5 +1,5 @@
-// Key handling shared by the link, the filters, the menus and the dialogs;
-// the key codes themselves are in korvel/types.h.
+// Hot letters as the menus and the dialogs match them; the key codes
+// themselves are in korvel/types.h.
 #pragma once
 
 namespace keys {

@@ -82,6 +82,19 @@ int16_t HotLine(const Menu* menu, KeyCode key)
     return -1;
 }
 
+// '+' and Right step BoxNumber up, '-' and Left down, within 0 to kMaxBox;
+// true when it changed.
+bool StepBox(KeyCode key)
+{
+    if ((key == kPlus || key == kKeyRight) && BoxNumber < kMaxBox)
+        ++BoxNumber;
+    else if ((key == kMinus || key == kKeyLeft) && BoxNumber > 0)
+        --BoxNumber;
+    else
+        return false;
+    return true;
+}
+
 bool IsFirstItemKey(KeyCode k) { return k == kKeySeqInsert || k == kKeySeqDelete || k == kKeySeqHome; }
 bool IsLastItemKey(KeyCode k) { return k == kKeySeqPageUp || k == kKeySeqPageDown || k == kKeySeqEnd; }
 
@@ -237,14 +250,8 @@ int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
         case kKeyRefresh: Redraw(win, menu, view, -1, Send::kScreen); break;
         case kPlus:
         case kKeyRight:
-            if (BoxNumber < kMaxBox)
-                ++BoxNumber;
-            break;
         case kMinus:
-        case kKeyLeft:
-            if (BoxNumber > 0)
-                --BoxNumber;
-            break;
+        case kKeyLeft: StepBox(key); break;
         case kHelp: CallHelp(menu); break;
         default:
             if (view.Cut() && ScrollKey(view, key))
@@ -308,17 +315,10 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             break;
         case kPlus:
         case kKeyRight:
-            if (BoxNumber < kMaxBox) {
-                ++BoxNumber;
-                Redraw(win, menu, view, h, Send::kWindow);
-            }
-            break;
         case kMinus:
         case kKeyLeft:
-            if (BoxNumber > 0) {
-                --BoxNumber;
+            if (StepBox(key))
                 Redraw(win, menu, view, h, Send::kWindow);
-            }
             break;
         case kHelp: CallHelp(menu); break;
         case kKeyUp: move(UpFrom(menu, h)); break;

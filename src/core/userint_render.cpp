@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstring>
 
 #include "korvel/userint.h"
@@ -8,30 +9,17 @@ int16_t CursorY = 0;
 
 namespace {
 
-// Appends a decimal number, minus sign included.
-char* AppendNum(char* p, int v)
-{
-    if (v < 0) {
-        *p++ = '-';
-        v = -v;
-    }
-    char digits[8];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0)
-        *p++ = digits[--n];
-    return p;
-}
-
 char* AppendStr(char* p, const char* s)
 {
     while (*s != '\0')
         *p++ = *s++;
     return p;
 }
+
+// The longest decimal int, minus sign included.
+constexpr int kNumMax = 11;
+
+char* AppendNum(char* p, int n) { return std::to_chars(p, p + kNumMax, n).ptr; }
 
 // ESC [ row ; col H
 char* AppendPosition(char* p, int row, int col)

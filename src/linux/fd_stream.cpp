@@ -197,7 +197,6 @@ void FdWriter::Send()
     size_t done = 0;
     while (done < buf_.size() && !failed_) {
         ssize_t n = write(fd_, buf_.data() + done, buf_.size() - done);
-        ++write_calls_;
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;

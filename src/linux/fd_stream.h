@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "proto/telnet.h"
+
 namespace plat {
 
 class FdWriter;
-class TelnetCodec;
 
 uint64_t NowMs();
 
@@ -104,8 +105,9 @@ public:
     {
         if (buf_.size() >= capacity_)
             Send();
-        buf_.push_back(b);
-        if (b == 0xFF && telnet_)
+        if (telnet_)
+            telnet::EscapeData({&b, 1}, buf_);
+        else
             buf_.push_back(b);
     }
     void Put(const char* p, size_t n);
@@ -123,8 +125,6 @@ public:
     // cannot hold a program that is on its way out.
     void LimitWait(int ms) { wait_limit_ms_ = ms; }
 
-    unsigned write_calls() const { return write_calls_; }
-
 private:
     void Send();
     bool WaitWritable();
@@ -140,7 +140,6 @@ private:
     bool quiet_ = false;
     bool failed_ = false;
     int wait_limit_ms_ = -1;
-    unsigned write_calls_ = 0;
 };
 
 }  // namespace plat

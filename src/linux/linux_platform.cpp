@@ -62,6 +62,9 @@ LinuxPlatform::~LinuxPlatform()
 {
     if (g_installed == this)
         g_installed = nullptr;
+    // The terminal as it was found, for whatever uses it next.
+    if (key_mode_ && keyboard_tty_)
+        tty::Release(in_.fd(), true);
 }
 
 void LinuxPlatform::OnConsoleWriteFail(void*, int err) { Fail(KORVEL_ERR_WRITE, "the terminal", err); }
@@ -327,7 +330,7 @@ Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
         *offset = static_cast<uint16_t>(port - kPortBase[i]);
         if (!uarts_[i])
             uarts_[i] = std::make_unique<Uart8250>(settings_.lines[i],
-                                                   Uart8250::Stdio{&in_, &out_, TakeOverStdio, this, Announce});
+                                                   Uart8250::Console{&in_, &out_, TakeOverStdio, this, Announce});
         return uarts_[i].get();
     }
     return nullptr;
@@ -378,11 +381,19 @@ void LinuxPlatform::Delay(unsigned ms)
 
 void StartLinux(const Settings& settings)
 {
-    static LinuxPlatform platform(settings);
-    g_installed = &platform;
+    // A later start takes the platform in use down first: what it gathered
+    // is sent, and its lines and terminal are put back for the new one.
+    static std::unique_ptr<LinuxPlatform> platform;
+    if (platform) {
+        platform->FlushAtExit();
+        Install(nullptr);
+        platform.reset();
+    }
+    platform = std::make_unique<LinuxPlatform>(settings);
+    g_installed = platform.get();
     std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());
-    Install(&platform);
+    Install(platform.get());
 }
 
 }  // namespace plat

@@ -37,11 +37,6 @@ public:
     // Same, at exit: failures no longer end the program.
     void FlushAtExit();
 
-    const FdWriter& console_out() const { return out_; }
-    // Received bytes a line dropped because the program could not take them
-    // in time; they are reported at exit.
-    uint64_t LineDropped(int index) const { return uarts_[index] ? uarts_[index]->dropped() : 0; }
-
 private:
     void EnterKeyMode();
     void FlushBeforeKey();
@@ -75,7 +70,8 @@ private:
 };
 
 // Installs a LinuxPlatform with these settings as the platform in use, with
-// the terminal put back on every way out; once per process.
+// the terminal put back on every way out; a later call replaces the one a
+// previous call installed.
 void StartLinux(const Settings& settings);
 
 }  // namespace plat

@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <string.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -69,11 +72,14 @@ bool MakeWire(int32_t in, Wire* out, const std::string& what, std::string* why)
 bool InRange(int32_t v, unsigned max) { return v >= 0 && v <= static_cast<int32_t>(max); }
 
 // A word setting from the environment variable `name`, when it is set and
-// not empty; `what` lists the words it takes.
+// not empty (then *taken, when given, is set); `what` lists the words it
+// takes.
 bool WordFromEnv(const std::string& name, bool (*parse)(const char*, int32_t*), const char* what, int32_t* out,
-                 char* why, size_t why_size)
+                 char* why, size_t why_size, bool* taken = nullptr)
 {
     const char* v = std::getenv(name.c_str());
+    if (taken != nullptr)
+        *taken = v != nullptr && *v != '\0';
     if (v == nullptr || *v == '\0' || parse(v, out))
         return true;
     Say(why, why_size, name + "=" + Quoted(v) + ": not " + what);
@@ -94,6 +100,39 @@ bool NumberFromEnv(const std::string& name, unsigned max, const char* unit, int3
     }
     *out = static_cast<int32_t>(n);
     return true;
+}
+
+bool HasCodeset(const char* name, const char* a, const char* b)
+{
+    return name != nullptr && (strcasestr(name, a) != nullptr || strcasestr(name, b) != nullptr);
+}
+
+Charset ForCodeset(const char* codeset)
+{
+    if (HasCodeset(codeset, "UTF-8", "UTF8"))
+        return Charset::kUtf8;
+    if (HasCodeset(codeset, "IBM437", "CP437"))
+        return Charset::kCp437;
+    return Charset::kAscii;
+}
+
+// The character set of the process's locale (as LC_ALL, LC_CTYPE and LANG
+// set it) without changing the program's own: UTF-8, code page 437 for a
+// locale whose codeset is IBM437, otherwise (C, POSIX and none too) ascii.
+// A locale that is named but not installed goes by the first of those
+// names that is set.
+Charset LocaleCharset()
+{
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (loc != static_cast<locale_t>(0)) {
+        Charset c = ForCodeset(nl_langinfo_l(CODESET, loc));
+        freelocale(loc);
+        return c;
+    }
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(name); v != nullptr && *v != '\0')
+            return ForCodeset(v);
+    return Charset::kAscii;
 }
 
 }  // namespace
@@ -200,7 +239,9 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
     }
 }
 
-// The one place where the platform's settings are read from the environment.
+// The one place where the platform's settings are read from the
+// environment, each variable once. Values are only taken here: a charset
+// left AUTO is resolved when the platform starts, whoever filled the record.
 extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size)
 {
     using plat::kMaxEscDelayMs;
@@ -224,24 +265,14 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
     }
     if (!plat::NumberFromEnv("ESCDELAY", kMaxEscDelayMs, "milliseconds", &s->escdelay_ms, why, why_size))
         return KORVEL_ERR_SETTING;
-    const char* cs = std::getenv("UI_CHARSET");
-    if (cs != nullptr && *cs != '\0') {
-        if (!plat::WordFromEnv("UI_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)", &s->charset,
-                               why, why_size))
-            return KORVEL_ERR_SETTING;
-    } else {
-        const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
-        switch (plat::LocaleCharset(names)) {
-        case plat::Charset::kUtf8: s->charset = KORVEL_CHARSET_UTF8; break;
-        case plat::Charset::kCp437: s->charset = KORVEL_CHARSET_CP437; break;
-        case plat::Charset::kAscii: s->charset = KORVEL_CHARSET_ASCII; break;
-        }
-    }
-    const char* wire = std::getenv("UI_WIRE");
-    if (!plat::WordFromEnv("UI_WIRE", plat::ParseWire, "a wire mode (pass or lean)", &s->wire, why, why_size))
+    if (!plat::WordFromEnv("UI_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)", &s->charset,
+                           why, why_size))
+        return KORVEL_ERR_SETTING;
+    bool wire = false;
+    if (!plat::WordFromEnv("UI_WIRE", plat::ParseWire, "a wire mode (pass or lean)", &s->wire, why, why_size, &wire))
         return KORVEL_ERR_SETTING;
     for (int i = 0; i < KORVEL_LINES; ++i) {
-        if (wire != nullptr && *wire != '\0')
+        if (wire)
             s->line[i].wire = s->wire;
         std::string name = "UI_COM" + std::to_string(i + 1) + "_WIRE";
         if (!plat::WordFromEnv(name, plat::ParseWire, "a wire mode (pass or lean)", &s->line[i].wire, why, why_size))

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "term/charset.h"
 #include "korvel/linux.h"
-#include "term_output.h"
+#include "term/charset.h"
+#include "term/wire.h"
 
 namespace plat {
 

@@ -16,11 +16,10 @@
 #include "term/cp437_fallback.h"
 #include "fd_stream.h"
 #include "term/term_model.h"
+#include "term/wire.h"
 #include "term/wire_lean.h"
 
 namespace plat {
-
-enum class Wire { kPass, kLean };
 
 class TermOutput {
 public:

@@ -205,13 +205,15 @@ bool Save(int fd, int reset_fd, bool charset_reset)
 
 bool Saved(int fd) { return Find(fd) != nullptr; }
 
-void Release(int fd)
+void Release(int fd, bool reset)
 {
     // The signal handlers walk the slots: keep them out while they move.
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     if (Slot* s = Find(fd)) {
+        if (s->changed && reset)
+            WriteReset(*s);
         if (s->changed)
             tcsetattr(fd, TCSADRAIN, &s->orig);
         int last = g_count - 1;
@@ -230,8 +232,6 @@ bool Set(int fd, const termios& settings)
     s->changed = 1;
     return tcsetattr(fd, TCSADRAIN, &settings) == 0;
 }
-
-void RestoreAll(bool reset) { RestoreSlots(reset, TCSADRAIN); }
 
 void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
 {

@@ -18,11 +18,9 @@ bool Save(int fd, int reset_fd, bool charset_reset = false);
 bool Set(int fd, const termios& settings);
 bool Saved(int fd);
 // Puts a saved terminal back now and forgets it (its descriptor is about to
-// be closed).
-void Release(int fd);
-
-// Puts every saved terminal back now (normal exit paths use TCSADRAIN).
-void RestoreAll(bool reset);
+// be closed, or its platform taken down); with reset, after the attribute
+// reset it gets at exit, when the program changed it.
+void Release(int fd, bool reset = false);
 
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to

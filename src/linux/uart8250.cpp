@@ -92,7 +92,7 @@ speed_t SpeedForDivisor(uint16_t divisor)
     return best->code;
 }
 
-termios LineSettings(const termios& base, uint8_t lcr, speed_t speed)
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed)
 {
     termios t = base;
     cfmakeraw(&t);
@@ -143,10 +143,10 @@ void Uart8250::Ended(int err)
 void Uart8250::Open()
 {
     if (line_.kind() != LineKind::kDevice) {
-        if (stdio_.take_over != nullptr)
-            stdio_.take_over(stdio_.ctx);
-        in_ = stdio_.in;
-        writer_ = stdio_.out;
+        if (console_.take_over != nullptr)
+            console_.take_over(console_.ctx);
+        in_ = console_.in;
+        writer_ = console_.out;
         if (tty::Saved(in_->fd()) && tcgetattr(in_->fd(), &base_) == 0)
             tty_fd_ = in_->fd();
         connection_ = line_.kind() == LineKind::kTelnet || isatty(in_->fd()) == 0;
@@ -214,7 +214,7 @@ void Uart8250::Apply()
     if (tty_fd_ < 0)
         return;
     out_->Flush();
-    termios t = LineSettings(base_, lcr_, SpeedForDivisor(divisor));
+    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor));
     // tcsetattr succeeds when any of the settings took, and fails on a pty
     // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);
@@ -222,11 +222,11 @@ void Uart8250::Apply()
     int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
     if (err != 0 || !SameLine(now, t))
         Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err);
-    if (!announced_ && line_.kind() == LineKind::kDevice && stdio_.announce != nullptr) {
+    if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
         announced_ = true;
         std::string where = line_.name + " (" + line_.path + ", " +
                             std::to_string(BaudOf(SpeedForDivisor(divisor))) + " " + FrameName(lcr_) + ")";
-        stdio_.announce(stdio_.ctx, where);
+        console_.announce(console_.ctx, where);
     }
 }
 

@@ -23,12 +23,13 @@ class Uart8250 {
 public:
     // The line, opened at the first register access.
     using Line = LineSettings;
-    // For the stdio form: the reader and writer the console uses, so that
-    // both see one stream, and a hook to run before the line takes over
-    // (dropping the rest of the dialogue line, raw mode on a terminal).
-    // For a device line: a hook that shows where the program runs, called
-    // once when the line takes its first speed and frame.
-    struct Stdio {
+    // The platform's console, which every line lives beside. A stdio or
+    // telnet line takes its reader and writer as its own, so that both see
+    // one stream, after running take_over (the rest of the dialogue line
+    // dropped, raw mode on a terminal). A device line shows on it where the
+    // program runs, through announce, once it takes its first speed and
+    // frame.
+    struct Console {
         FdReader* in;
         FdWriter* out;
         void (*take_over)(void* ctx);
@@ -36,7 +37,7 @@ public:
         void (*announce)(void* ctx, const std::string& where) = nullptr;
     };
 
-    Uart8250(Line line, Stdio stdio) : line_(std::move(line)), stdio_(stdio) {}
+    Uart8250(Line line, Console console) : line_(std::move(line)), console_(console) {}
     // A line the emulation opened itself is put back and closed.
     ~Uart8250();
     Uart8250(const Uart8250&) = delete;
@@ -91,7 +92,7 @@ private:
     static void OnWriteFail(void* ctx, int err);
 
     Line line_;
-    Stdio stdio_;
+    Console console_;
     FdReader* in_ = nullptr;
     FdWriter* writer_ = nullptr;
     std::unique_ptr<TermOutput> out_;
@@ -142,6 +143,6 @@ speed_t SpeedForDivisor(uint16_t divisor);
 bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
 // parity), no flow control, starting from `base`.
-termios LineSettings(const termios& base, uint8_t lcr, speed_t speed);
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed);
 
 }  // namespace plat

@@ -33,22 +33,27 @@ constexpr std::string_view kFinals = "ABCDHKIQRS";
 // Takes what is held, checking that it is a few whole keys.
 void Drain(KeyNormaliser& n, Out& out)
 {
-    Check(n.Held() <= 3);
+    size_t taken = 0;
+    auto next = [&](bool* alone) {
+        Check(n.HasByte());
+        ++taken;
+        return n.NextByte(alone);
+    };
     while (n.HasByte()) {
         bool alone = false;
-        uint8_t b = n.NextByte(&alone);
+        uint8_t b = next(&alone);
         if (alone) {
             Check(b == 27);
             out.push_back(kAloneEsc);
         } else if (b == 27) {
-            Check(n.Held() >= 2);
-            uint8_t intro = n.NextByte(), fin = n.NextByte();
+            uint8_t intro = next(nullptr), fin = next(nullptr);
             Check(intro == '[' && kFinals.find(static_cast<char>(fin)) != std::string_view::npos);
             out.insert(out.end(), {27, intro, fin});
         } else {
             out.push_back(b);
         }
     }
+    Check(taken <= 3);
 }
 
 // A deadline only while something is pending, and one window after the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,17 +26,26 @@ void Check(bool ok)
         std::abort();
 }
 
+// What a codec answers to a refusal and to a request of every option, each
+// asked of a copy: the same answers, every option in the same state.
+std::string Answers(const TelnetCodec& codec)
+{
+    std::string all;
+    for (const uint8_t verb : {kDont, kDo, kWont, kWill}) {
+        TelnetCodec probe = codec;
+        std::string in, data;
+        for (int o = 0; o < 256; ++o)
+            in += {static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(o)};
+        probe.Receive(in, data, all);
+    }
+    return all;
+}
+
 bool Same(const Run& a, const Run& b)
 {
-    if (a.data != b.data || a.reply != b.reply || a.codec.HasWindow() != b.codec.HasWindow() ||
-        !(a.codec.Window() == b.codec.Window()) || !(a.codec.FirstWindow() == b.codec.FirstWindow()) ||
-        a.codec.WindowChanges() != b.codec.WindowChanges())
-        return false;
-    for (int o = 0; o < 256; ++o)
-        if (a.codec.Local(static_cast<uint8_t>(o)) != b.codec.Local(static_cast<uint8_t>(o)) ||
-            a.codec.Remote(static_cast<uint8_t>(o)) != b.codec.Remote(static_cast<uint8_t>(o)))
-            return false;
-    return true;
+    return a.data == b.data && a.reply == b.reply && a.codec.Window() == b.codec.Window() &&
+           a.codec.FirstWindow() == b.codec.FirstWindow() && a.codec.WindowChanges() == b.codec.WindowChanges() &&
+           Answers(a.codec) == Answers(b.codec);
 }
 
 // Only whole answers, and only the options a character-mode server takes.
@@ -66,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Check(whole.data.size() <= size);
     Check(whole.reply.size() <= size);
     Check(WellFormed(whole.reply));
-    Check(!whole.codec.HasWindow() || whole.codec.WindowChanges() > 0);
+    Check(whole.codec.WindowChanges() > 0 || whole.codec.Window() == plat::WindowSize{});
 
     Run single;
     for (size_t i = 0; i < size; ++i)
@@ -87,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Check(Same(whole, cut));
 
     // As output, the input comes back as the same keys bar CR padding.
-    std::string escaped;
-    TelnetCodec::EscapeOutput(in, escaped);
+    std::vector<uint8_t> escaped;
+    plat::telnet::EscapeData(in, escaped);
     std::string expected;
     bool after_cr = false;
     for (const uint8_t b : in) {

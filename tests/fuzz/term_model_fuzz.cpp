@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "term_compare.h"
 #include "term_model.h"
 #include "wire_lean.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plat::TermModel replay = earlier;
         replay.ClearUnknown();
         replay.Feed(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
-        if (replay.Unknown() || !replay.ShowsSame(want) || replay.Pen() != want.Pen() || !shown.ShowsSame(want))
+        if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != want.Pen() || !ShowsSame(shown, want))
             std::abort();
     }
     return 0;

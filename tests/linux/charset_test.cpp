@@ -89,16 +89,38 @@ TEST_F(CharsetDetection, FollowsTheLocaleAndTheOverride)
             setenv("LC_ALL", c.lc_all, 1);
         if (c.lang)
             setenv("LANG", c.lang, 1);
+        const std::string what = std::string("UI_CHARSET=") + (c.ui_charset ? c.ui_charset : "") +
+                                 " LC_ALL=" + (c.lc_all ? c.lc_all : "") + " LANG=" + (c.lang ? c.lang : "");
         KorvelLinuxSettings s;
         KorvelLinuxDefaults(&s);
         ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
         plat::Settings made;
         std::string why;
         ASSERT_TRUE(plat::MakeSettings(s, &made, &why)) << why;
-        EXPECT_EQ(made.charset, c.expected)
-            << "UI_CHARSET=" << (c.ui_charset ? c.ui_charset : "") << " LC_ALL=" << (c.lc_all ? c.lc_all : "")
-            << " LANG=" << (c.lang ? c.lang : "");
+        EXPECT_EQ(made.charset, c.expected) << what;
+        if (c.ui_charset != nullptr)
+            continue;
+        EXPECT_EQ(s.charset, KORVEL_CHARSET_AUTO) << what << ": the locale is left to the start";
+        // A program that fills the record itself gets the same answer.
+        KorvelLinuxSettings own;
+        KorvelLinuxDefaults(&own);
+        plat::Settings direct;
+        ASSERT_TRUE(plat::MakeSettings(own, &direct, &why)) << why;
+        EXPECT_EQ(direct.charset, c.expected) << what << ", without KorvelLinuxFromEnv";
     }
+}
+
+TEST_F(CharsetDetection, WithoutUiCharsetTheProgramsOwnChoiceStands)
+{
+    setenv("LANG", "C.UTF-8", 1);
+    KorvelLinuxSettings s;
+    KorvelLinuxDefaults(&s);
+    s.charset = KORVEL_CHARSET_CP437;
+    ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
+    EXPECT_EQ(s.charset, KORVEL_CHARSET_CP437);
+    setenv("UI_CHARSET", "ascii", 1);
+    ASSERT_EQ(KorvelLinuxFromEnv(&s, nullptr, 0), KORVEL_OK);
+    EXPECT_EQ(s.charset, KORVEL_CHARSET_ASCII) << "the user's variable over it";
 }
 
 TEST_F(CharsetDetection, AnUnknownCharsetIsABadSettingNamingTheValue)

@@ -64,20 +64,23 @@ TEST_F(Console, LeanModeSendsTheBellOfAFatalMessage)
 
 TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey)
 {
-    plat::LinuxPlatform& p = Make("utf8");
+    packets = true;
+    Make("utf8");
     SetCOM(4, 12);
     mMallocInit();
     Screen* desktop = CreateScreen(static_cast<Cell>(0x74 << 8 | 0xB0));
     ASSERT_NE(desktop, nullptr);
     TxClrscr(0x74);
     TxScreen(desktop, 1);
-    EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(p.console_out().write_calls(), 0u);
+    EXPECT_EQ(Writes().size(), 0u);
 
     Type("q");
     EXPECT_EQ(RxChar(), 'q');
-    std::string shown = Shown();
-    EXPECT_LE(p.console_out().write_calls(), 2u);
+    const std::vector<std::string> writes = Writes();
+    std::string shown;
+    for (const std::string& w : writes)
+        shown += w;
+    EXPECT_LE(writes.size(), 2u);
     // 24 rows of 80 light shades, three bytes each in UTF-8.
     EXPECT_GT(shown.size(), 24u * 80u * 3u);
     EXPECT_NE(shown.find("\x1B[1;1H"), std::string::npos);
@@ -87,18 +90,18 @@ TEST_F(Console, WholeScreenRepaintIsGatheredAndWrittenOnceTheProgramWaitsForAKey
 
 TEST_F(Console, OutputIsWrittenBeforeADelayAndWhenTheBatchIsFull)
 {
+    packets = true;
     plat::LinuxPlatform& p = Make("cp437");
     SetCOM(4, 12);
     TxChar('x');
     p.Delay(0);
-    EXPECT_EQ(Shown(), "x");
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"x"}));
 
     for (int i = 0; i < 20000; ++i)
         TxChar('y');
-    EXPECT_EQ(Shown(), std::string(16384, 'y'));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{std::string(16384, 'y')}));
     p.FlushAll();
-    EXPECT_EQ(Shown(), std::string(20000 - 16384, 'y'));
-    EXPECT_EQ(p.console_out().write_calls(), 3u);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{std::string(20000 - 16384, 'y')}));
 }
 
 TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
@@ -240,7 +243,7 @@ TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         plat::Install(nullptr);
     }
-    plat::tty::RestoreAll(false);
+    // The platform gone, as a later start takes it down.
     termios after{};
     ASSERT_EQ(tcgetattr(tty, &after), 0);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
@@ -362,6 +365,153 @@ TEST(ConsoleTerminal, AStopAndATermWhileStoppedEachLeaveTheTerminalResetAndAsItW
     EXPECT_TRUE(same(after));
     close(tty);
     close(master);
+}
+
+// What the pty's master side has to read until `want` has come, for up to 5 s.
+std::string DrainUntil(int master, const std::string& want)
+{
+    std::string got;
+    for (int i = 0; i < 50 && got.find(want) == std::string::npos; ++i)
+        got += Drain(master, 100);
+    return got;
+}
+
+// A pty pair; the child uses the slave side, the test the master side.
+struct Pty {
+    int master = -1, tty = -1;
+    termios before{};
+    bool Open()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return false;
+        tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return tty >= 0 && tcgetattr(tty, &before) == 0;
+    }
+    // The slave side's settings are as they were at the start.
+    bool AsBefore() const
+    {
+        termios now{};
+        return tcgetattr(tty, &now) == 0 && std::memcmp(&before, &now, sizeof now) == 0;
+    }
+    ~Pty()
+    {
+        for (int fd : {tty, master})
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
+// A child starts on one terminal in code page 437, draws and reads a key,
+// then starts again on another in UTF-8 (after a start with a bad setting,
+// which changes nothing) and waits there until it is ended.
+// The first terminal is put back at the second start, the second at the
+// end, and the handlers installed by the first start still work.
+TEST(ConsoleTerminal, ASecondStartPutsTheFirstTerminalBackAndRunsOnTheNewSettings)
+{
+    Pty a, b;
+    ASSERT_TRUE(a.Open() && b.Open());
+    pid_t pid = fork();
+    if (pid == 0) {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        s.console_in = s.console_out = a.tty;
+        s.charset = KORVEL_CHARSET_CP437;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(10);
+        SetCOM(4, 12);
+        TxString("\x1B[1m" "A\xB0");
+        if (RxChar() != 'a')
+            std::_Exit(11);
+        s.escdelay_ms = -1;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_ERR_SETTING)
+            std::_Exit(14);
+        s.escdelay_ms = 25;
+        TxString("-");  // still on the first terminal, sent when it is taken down
+        s.console_in = s.console_out = b.tty;
+        s.charset = KORVEL_CHARSET_UTF8;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(12);
+        TxString("B\xB0");
+        RxChar();
+        std::_Exit(13);
+    }
+    EXPECT_EQ(fake::Escaped(DrainUntil(a.master, "A\xB0")), fake::Escaped("\x1B[1m" "A\xB0"));
+    EXPECT_FALSE(a.AsBefore()) << "raw mode on the first terminal";
+    ASSERT_EQ(write(a.master, "a", 1), 1);
+
+    EXPECT_EQ(fake::Escaped(DrainUntil(b.master, "B\xE2\x96\x91")), fake::Escaped("B\xE2\x96\x91"))
+        << "the second start's terminal and charset";
+    EXPECT_EQ(fake::Escaped(Drain(a.master, 200)), fake::Escaped("-" "\x1B[m")) << "the first terminal, reset";
+    EXPECT_TRUE(a.AsBefore()) << "the first terminal's settings as they were";
+    EXPECT_FALSE(b.AsBefore()) << "raw mode on the second terminal";
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(fake::Escaped(Drain(b.master, 200)), fake::Escaped("\x1B[m")) << "the second terminal at the end";
+    EXPECT_TRUE(b.AsBefore()) << "the second terminal's settings as they were";
+    EXPECT_EQ(fake::Escaped(Drain(a.master, 0)), "") << "nothing more on the first";
+}
+
+// How many of the process's descriptors are open on `path`.
+int OpenOn(pid_t pid, const std::string& path)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    int n = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[256];
+        const std::string link = dir + "/" + std::to_string(fd);
+        ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
+        if (len > 0 && path == std::string(target, static_cast<size_t>(len)))
+            ++n;
+    }
+    return n;
+}
+
+// COM1 on a pty, used, then a second start with the console only: the line
+// is put back as it was found and closed.
+TEST(ConsoleTerminal, ASecondStartPutsTheLinesBackAndClosesThem)
+{
+    Pty console, line;
+    ASSERT_TRUE(console.Open() && line.Open());
+    const std::string line_path = ptsname(line.master);
+    pid_t pid = fork();
+    if (pid == 0) {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        s.console_in = s.console_out = console.tty;
+        s.charset = KORVEL_CHARSET_CP437;
+        s.line[0].path = line_path.c_str();
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(10);
+        SetCOM(0, 12);
+        TxString("L");
+        if (RxChar() != 'l')
+            std::_Exit(11);
+        s.line[0].path = nullptr;
+        if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+            std::_Exit(12);
+        SetCOM(4, 12);
+        TxString("C");
+        RxChar();
+        std::_Exit(13);
+    }
+    EXPECT_EQ(DrainUntil(line.master, "L"), "L");
+    EXPECT_FALSE(line.AsBefore()) << "the line set for 9600 8N1, raw";
+    EXPECT_EQ(OpenOn(pid, line_path), 2) << "the line opened, beside the descriptor the child inherited";
+    ASSERT_EQ(write(line.master, "l", 1), 1);
+
+    EXPECT_EQ(DrainUntil(console.master, "stop\r\nC"),
+              "platform_tests: running on COM1 (" + line_path + ", 9600 8N1); ^C here to stop\r\nC");
+    EXPECT_TRUE(line.AsBefore()) << "the line's settings as they were";
+    EXPECT_EQ(OpenOn(pid, line_path), 1) << "the line closed";
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(console.AsBefore());
 }
 
 // After a stop the terminal has plain attributes and the ASCII set, or what

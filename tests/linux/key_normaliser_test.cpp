@@ -248,8 +248,7 @@ TEST(KeyNormaliser, ASequenceSplitAcrossReadsIsHandedOnWholeOnceComplete)
         n.Feed(static_cast<uint8_t>(c), 500);
     EXPECT_FALSE(n.HasByte());
     n.Feed('~', 510);
-    EXPECT_EQ(n.Held(), 3u) << "Page Up is there as a whole";
-    EXPECT_EQ(Show(Drain(n)), Show({kPgUp}));
+    EXPECT_EQ(Show(Drain(n)), Show({kPgUp})) << "Page Up is there as a whole";
 }
 
 TEST(KeyNormaliser, ASequenceTooSlowForTheWindowIsTakenAsTypedKeys)

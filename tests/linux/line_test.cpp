@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <vector>
 
 #include "escape_window.h"
 #include "fake_platform.h"
@@ -373,7 +372,38 @@ struct Burst {
     bool drops;
 };
 
-class LineBurst : public Line, public ::testing::WithParamInterface<Burst> {};
+class LineBurst : public Line, public ::testing::WithParamInterface<Burst> {
+protected:
+    // The received bytes COM1 dropped, as the report at the end counts them
+    // on standard error (no report: none).
+    uint64_t DroppedAtEnd()
+    {
+        int err[2];
+        if (pipe2(err, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ADD_FAILURE() << "pipe";
+            return 0;
+        }
+        const int saved = dup(STDERR_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        platform->FlushAtExit();
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        char buf[512];
+        const ssize_t n = read(err[0], buf, sizeof buf);
+        close(err[0]);
+        close(err[1]);
+        const std::string report = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+        if (report.empty())
+            return 0;
+        const std::string mark = "platform_tests: COM1: ";
+        const std::string tail = " received bytes dropped (the program could not take them in time)\n";
+        if (!report.starts_with(mark) || !report.ends_with(tail)) {
+            ADD_FAILURE() << "the report: " << report;
+            return 0;
+        }
+        return std::stoull(report.substr(mark.size(), report.size() - mark.size() - tail.size()));
+    }
+};
 
 TEST_P(LineBurst, KeepsReadingWhileWaitingToWrite)
 {
@@ -414,7 +444,7 @@ TEST_P(LineBurst, KeepsReadingWhileWaitingToWrite)
     got.resize(got.size() - 3);
     EXPECT_EQ(got.size(), answered * reply.size()) << "output lost or cut";
     EXPECT_EQ(got.find(reply + reply), 0u);
-    uint64_t dropped = platform->LineDropped(0);
+    const uint64_t dropped = DroppedAtEnd();
     if (GetParam().drops) {
         EXPECT_GT(dropped, 0u);
         EXPECT_LE(answered, keys.size());

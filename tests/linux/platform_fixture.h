@@ -1,16 +1,19 @@
 // A LinuxPlatform whose console is two pipes held by the test: the test
 // types into the keyboard pipe and reads what the program showed from the
-// screen pipe.
+// screen pipe. With `packets` set the screen is a packet socket instead,
+// where each write(2) of the program arrives as one packet.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "linux_platform.h"
 #include "korvel/platform.h"
@@ -62,7 +65,8 @@ protected:
     plat::LinuxPlatform& Make(const char* charset = "utf8")
     {
         settings.charset = std::string(charset) == "utf8" ? plat::Charset::kUtf8 : plat::Charset::kCp437;
-        if (pipe2(kb_, O_CLOEXEC) != 0 || pipe2(screen_, O_CLOEXEC) != 0)
+        if (pipe2(kb_, O_CLOEXEC) != 0 ||
+            (packets ? socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, screen_) : pipe2(screen_, O_CLOEXEC)) != 0)
             ADD_FAILURE() << "pipe";
         fcntl(screen_[0], F_SETFL, O_NONBLOCK);
         settings.console_in = kb_[0];
@@ -94,7 +98,19 @@ protected:
         return s;
     }
 
+    // Each write that has reached the screen so far, with `packets` set.
+    std::vector<std::string> Writes()
+    {
+        std::vector<std::string> writes;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(screen_[0], buf, sizeof buf)) > 0)
+            writes.emplace_back(buf, static_cast<size_t>(n));
+        return writes;
+    }
+
     plat::Settings settings = DefaultSettings();
+    bool packets = false;
     std::unique_ptr<plat::LinuxPlatform> platform;
 
 private:

@@ -149,7 +149,7 @@ TEST(SerialLineSettings, FrameFollowsTheLineControlRegister)
     base.c_lflag = ICANON | ECHO | ISIG;
     base.c_oflag = OPOST | ONLCR;
     for (const Case& c : cases) {
-        termios t = plat::LineSettings(base, c.lcr, B2400);
+        termios t = plat::LineTermios(base, c.lcr, B2400);
         EXPECT_EQ(t.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR), c.cflag) << c.frame;
         EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD | CRTSCTS), static_cast<tcflag_t>(CLOCAL | CREAD)) << c.frame;
         EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u) << c.frame;

@@ -42,7 +42,7 @@ Result Feed(const std::vector<std::string>& chunks)
     Result r;
     for (const std::string& c : chunks)
         codec.Receive(c, r.data, r.reply);
-    if (codec.HasWindow())
+    if (codec.WindowChanges() > 0)
         r.window = codec.Window();
     r.changes = codec.WindowChanges();
     return r;
@@ -91,6 +91,37 @@ void ExpectCases(const std::vector<Case>& cases)
     }
 }
 
+// Where an option stands, as the codec's answers show it, asked of copies:
+// a refusal is answered only while the option is on, a request only while it
+// is off and no request of ours for it is pending (we only ever ask for an
+// option to be turned on).
+State Standing(const TelnetCodec& codec, uint8_t refuse, uint8_t ask, uint8_t option)
+{
+    std::string data, reply;
+    TelnetCodec probe = codec;
+    probe.Receive(Cmd(refuse, option), data, reply);
+    if (!reply.empty())
+        return State::kYes;
+    probe = codec;
+    probe.Receive(Cmd(ask, option), data, reply);
+    return reply.empty() ? State::kWantYes : State::kNo;
+}
+// Whether we perform an option, and whether the client does.
+State Local(const TelnetCodec& codec, uint8_t option) { return Standing(codec, kDont, kDo, option); }
+State Remote(const TelnetCodec& codec, uint8_t option) { return Standing(codec, kWont, kWill, option); }
+
+// Some offer of the greeting has not been answered yet.
+bool Negotiating(const TelnetCodec& codec)
+{
+    for (uint8_t o : {kEcho, kSga, kBinary})
+        if (Local(codec, o) == State::kWantYes)
+            return true;
+    for (uint8_t o : {kSga, kBinary, kNaws})
+        if (Remote(codec, o) == State::kWantYes)
+            return true;
+    return false;
+}
+
 Result Keys(std::string data) { return {std::move(data), "", std::nullopt, 0}; }
 Result Replies(std::string reply) { return {"", std::move(reply), std::nullopt, 0}; }
 Result Window(uint16_t w, uint16_t h, uint32_t changes = 1) { return {"", "", WindowSize{w, h}, changes}; }
@@ -100,22 +131,22 @@ TEST(Telnet, GreetingOffersCharacterModeOnce)
     TelnetCodec codec;
     EXPECT_EQ(fake::Escaped(codec.Greeting()),
               fake::Escaped("\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"s));
-    EXPECT_TRUE(codec.Negotiating());
-    EXPECT_EQ(codec.Local(kEcho), State::kWantYes);
-    EXPECT_EQ(codec.Remote(kNaws), State::kWantYes);
+    EXPECT_TRUE(Negotiating(codec));
+    EXPECT_EQ(Local(codec, kEcho), State::kWantYes);
+    EXPECT_EQ(Remote(codec, kNaws), State::kWantYes);
     EXPECT_EQ(codec.Greeting(), "") << "offers already pending are not made again";
 
     std::string data, reply;
     codec.Receive(kAcks, data, reply);
     EXPECT_EQ(data, "");
     EXPECT_EQ(reply, "");
-    EXPECT_FALSE(codec.Negotiating());
+    EXPECT_FALSE(Negotiating(codec));
     for (uint8_t o : {kEcho, kSga, kBinary})
-        EXPECT_EQ(codec.Local(o), State::kYes) << int(o);
+        EXPECT_EQ(Local(codec, o), State::kYes) << int(o);
     for (uint8_t o : {kSga, kBinary, kNaws})
-        EXPECT_EQ(codec.Remote(o), State::kYes) << int(o);
-    EXPECT_EQ(codec.Local(kNaws), State::kNo);
-    EXPECT_EQ(codec.Remote(kEcho), State::kNo);
+        EXPECT_EQ(Remote(codec, o), State::kYes) << int(o);
+    EXPECT_EQ(Local(codec, kNaws), State::kNo);
+    EXPECT_EQ(Remote(codec, kEcho), State::kNo);
 }
 
 TEST(Telnet, ClientRefusingOurOffersIsNotAnswered)
@@ -127,10 +158,10 @@ TEST(Telnet, ClientRefusingOurOffersIsNotAnswered)
                       Cmd(kWont, kBinary) + Cmd(kWont, kNaws),
                   data, reply);
     EXPECT_EQ(reply, "");
-    EXPECT_FALSE(codec.Negotiating());
-    EXPECT_EQ(codec.Local(kEcho), State::kNo);
-    EXPECT_EQ(codec.Remote(kNaws), State::kNo);
-    EXPECT_FALSE(codec.HasWindow());
+    EXPECT_FALSE(Negotiating(codec));
+    EXPECT_EQ(Local(codec, kEcho), State::kNo);
+    EXPECT_EQ(Remote(codec, kNaws), State::kNo);
+    EXPECT_EQ(codec.WindowChanges(), 0u);
 }
 
 TEST(Telnet, NegotiationAnswersOnlyChangesOfState)
@@ -267,11 +298,11 @@ TEST(Telnet, PartialInputDeliversWhatIsComplete)
     EXPECT_EQ(data, "a\r");
     codec.Receive("\xFF\xFF\xFA\x1F\x00\x50\x00"s, data, reply);
     EXPECT_EQ(data, "a\r\xFF");
-    EXPECT_FALSE(codec.HasWindow());
+    EXPECT_EQ(codec.WindowChanges(), 0u);
     codec.Receive("\x18\xFF"s, data, reply);
-    EXPECT_FALSE(codec.HasWindow()) << "a 255 in the payload or the end, not known yet";
+    EXPECT_EQ(codec.WindowChanges(), 0u) << "a 255 in the payload or the end, not known yet";
     codec.Receive("\xF0" "b"s, data, reply);
-    EXPECT_TRUE(codec.HasWindow());
+    EXPECT_EQ(codec.WindowChanges(), 1u);
     EXPECT_EQ(codec.Window(), (WindowSize{80, 24}));
     EXPECT_EQ(data, "a\r\xFF" "b");
     EXPECT_EQ(reply, "");
@@ -305,11 +336,11 @@ TEST(Telnet, TwoPeersSettleWithoutLooping)
     }
     EXPECT_EQ(rounds, 2);
     for (TelnetCodec* c : {&a, &b}) {
-        EXPECT_FALSE(c->Negotiating());
-        EXPECT_EQ(c->Local(kEcho), State::kNo) << "neither lets the other echo";
-        EXPECT_EQ(c->Local(kSga), State::kYes);
-        EXPECT_EQ(c->Remote(kBinary), State::kYes);
-        EXPECT_EQ(c->Remote(kNaws), State::kNo);
+        EXPECT_FALSE(Negotiating(*c));
+        EXPECT_EQ(Local(*c, kEcho), State::kNo) << "neither lets the other echo";
+        EXPECT_EQ(Local(*c, kSga), State::kYes);
+        EXPECT_EQ(Remote(*c, kBinary), State::kYes);
+        EXPECT_EQ(Remote(*c, kNaws), State::kNo);
     }
 }
 
@@ -326,9 +357,10 @@ TEST(Telnet, OutputDoublesEvery255)
         {"\r\0\n"s, "\r\0\n"s},
     };
     for (const auto& c : cases) {
-        std::string out = "kept";
-        TelnetCodec::EscapeOutput(c.in, out);
-        EXPECT_EQ(fake::Escaped(out), fake::Escaped("kept" + c.out)) << fake::Escaped(c.in);
+        std::vector<uint8_t> out = {'k', 'e', 'p', 't'};
+        EscapeData(std::span(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), out);
+        EXPECT_EQ(fake::Escaped(std::string(out.begin(), out.end())), fake::Escaped("kept" + c.out))
+            << fake::Escaped(c.in);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "cp437.h"
 #include "fake_platform.h"
+#include "term_compare.h"
 #include "term_model.h"
 #include "term_output.h"
 #include "wire_lean.h"
@@ -300,7 +301,8 @@ TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
         const std::string got = plat::SgrTransition(c.from, c.to);
         EXPECT_EQ(fake::Escaped(got), fake::Escaped(c.want));
         TermModel m;
-        m.SetPen(c.from);
+        m.Feed(Bytes(plat::SgrTransition(m.Pen(), c.from)));
+        ASSERT_EQ(m.Pen(), c.from);
         m.Feed(Bytes(got));
         EXPECT_EQ(m.Pen(), c.to) << fake::Escaped(got);
     }
@@ -319,14 +321,14 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
         plat::LeanRepaint(shown, want, out, kOne);
     else
         plat::LeanUpdate(shown, want, out, kOne);
-    EXPECT_TRUE(shown.ShowsSame(want));
+    EXPECT_TRUE(ShowsSame(shown, want));
     EXPECT_EQ(shown.Pen(), want.Pen());
     TermModel replay(want.Rows());
     replay.Feed(Bytes(shown_stream));
     replay.ClearUnknown();
     replay.Feed(Bytes(out));
     EXPECT_FALSE(replay.Unknown()) << fake::Escaped(out);
-    EXPECT_TRUE(replay.ShowsSame(want)) << fake::Escaped(out);
+    EXPECT_TRUE(ShowsSame(replay, want)) << fake::Escaped(out);
     EXPECT_EQ(replay.Pen(), want.Pen());
     Vterm vt(want.Rows());
     vt.Feed(shown_stream + out);

@@ -31,7 +31,6 @@ public:
     // once. `alone` is set for an Escape key: the library must find nothing
     // waiting when it looks for the rest of a sequence after it.
     bool HasByte() const { return !out_.empty(); }
-    size_t Held() const { return out_.size(); }
     uint8_t NextByte(bool* alone = nullptr);
 
 private:

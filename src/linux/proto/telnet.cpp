@@ -1,7 +1,5 @@
 #include "telnet.h"
 
-#include <cstring>
-
 namespace plat {
 
 using namespace telnet;
@@ -47,16 +45,6 @@ std::string TelnetCodec::Greeting()
         }
     }
     return out;
-}
-
-bool TelnetCodec::Negotiating() const
-{
-    for (const Offer& o : kOffers) {
-        State s = o.verb == kWill ? us_[o.option] : him_[o.option];
-        if (s == State::kWantYes || s == State::kWantNo)
-            return true;
-    }
-    return false;
 }
 
 // RFC 1143 without its queue: we ask only at connect, so no request of ours
@@ -186,20 +174,12 @@ void TelnetCodec::Receive(std::span<const uint8_t> in, std::string& data, std::s
     }
 }
 
-void TelnetCodec::EscapeOutput(std::span<const uint8_t> in, std::string& out)
+void telnet::EscapeData(std::span<const uint8_t> in, std::vector<uint8_t>& out)
 {
-    const uint8_t* p = in.data();
-    const uint8_t* const end = p + in.size();
-    while (p < end) {
-        const void* ff = std::memchr(p, kIac, static_cast<size_t>(end - p));
-        if (ff == nullptr) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-            return;
-        }
-        const uint8_t* next = static_cast<const uint8_t*>(ff) + 1;
-        out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(next - p));
-        out.push_back(static_cast<char>(kIac));
-        p = next;
+    for (const uint8_t b : in) {
+        out.push_back(b);
+        if (b == kIac)
+            out.push_back(b);
     }
 }
 

@@ -1,7 +1,7 @@
 // The server side of a telnet connection in character mode: the options it
 // offers at connect, the key bytes and the negotiation answers in what the
-// client sends, the client's window size, and the escaping of output. A pure
-// function of the bytes received, so that tests drive it with byte strings.
+// client sends, the client's window size, and the escaping of output. Pure
+// functions of the bytes, so that tests drive them with byte strings.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -25,6 +26,9 @@ enum Option : uint8_t { kBinary = 0, kEcho = 1, kSga = 3, kNaws = 31 };
 
 // One side of one option, as the Q method of RFC 1143 keeps it.
 enum class State : uint8_t { kNo, kYes, kWantNo, kWantYes };
+
+// Appends `in` to `out` as telnet data: every 255 (IAC) sent twice.
+void EscapeData(std::span<const uint8_t> in, std::vector<uint8_t>& out);
 
 }  // namespace telnet
 
@@ -56,27 +60,13 @@ public:
         Receive(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), data, reply);
     }
 
-    // The last size the client reported (NAWS), whether it reported one, and
-    // how many of its reports changed the size (the first one included).
+    // The last size the client reported (NAWS), and how many of its reports
+    // changed the size (the first one included: none, no report yet).
     WindowSize Window() const { return window_; }
-    bool HasWindow() const { return window_seen_; }
     uint32_t WindowChanges() const { return window_changes_; }
     // The size of the client's first report: the window the session starts
     // in, however many reports came in the same read.
     WindowSize FirstWindow() const { return first_window_; }
-
-    // Whether we perform an option (ECHO, BINARY...) and whether the client does.
-    telnet::State Local(uint8_t option) const { return us_[option]; }
-    telnet::State Remote(uint8_t option) const { return him_[option]; }
-    // Some offer of ours has not been answered yet.
-    bool Negotiating() const;
-
-    // Appends bytes to out as telnet data: every 255 doubled.
-    static void EscapeOutput(std::span<const uint8_t> in, std::string& out);
-    static void EscapeOutput(std::string_view in, std::string& out)
-    {
-        EscapeOutput(std::span(reinterpret_cast<const uint8_t*>(in.data()), in.size()), out);
-    }
 
 private:
     enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };

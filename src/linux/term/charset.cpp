@@ -1,29 +1,10 @@
 #include "charset.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <string.h>
-#include <strings.h>
-
 
 namespace plat {
 
 namespace {
-
-bool Names(const char* name, const char* a, const char* b)
-{
-    return name != nullptr && (strcasestr(name, a) != nullptr || strcasestr(name, b) != nullptr);
-}
-
-Charset ForCodeset(const char* codeset)
-{
-    if (Names(codeset, "UTF-8", "UTF8"))
-        return Charset::kUtf8;
-    if (Names(codeset, "IBM437", "CP437"))
-        return Charset::kCp437;
-    return Charset::kAscii;
-}
 
 Utf8Table BuildTable()
 {
@@ -54,20 +35,6 @@ Utf8Table BuildTable()
 }
 
 }  // namespace
-
-Charset LocaleCharset(std::span<const char* const> names)
-{
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (loc != static_cast<locale_t>(0)) {
-        Charset c = ForCodeset(nl_langinfo_l(CODESET, loc));
-        freelocale(loc);
-        return c;
-    }
-    for (const char* v : names)
-        if (v != nullptr && *v != '\0')
-            return ForCodeset(v);
-    return Charset::kAscii;
-}
 
 const Utf8Table& Cp437ToUtf8()
 {

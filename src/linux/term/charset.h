@@ -1,24 +1,16 @@
-// How the console shows the library's code page 437 bytes: as they are, or
-// turned into UTF-8 for a terminal whose locale is UTF-8.
+// How a terminal shows the library's code page 437 bytes: as they are, for
+// a code page 437 terminal; turned into UTF-8; or, for a terminal that has
+// neither, line drawing through the DEC special graphics set and everything
+// else as its closest ASCII.
 #pragma once
 
 #include <array>
-#include <span>
 #include <cstdint>
 #include <string_view>
 
 namespace plat {
 
-// kAscii: neither code page 437 nor UTF-8; line drawing through the DEC
-// special graphics set, everything else as its closest ASCII.
 enum class Charset { kCp437, kUtf8, kAscii };
-
-// The character set of the process's locale (as LC_ALL, LC_CTYPE and LANG
-// set it) without changing the program's own: UTF-8, code page 437 for a
-// locale whose codeset is IBM437, otherwise (C and POSIX too) the ASCII
-// fallback. A locale that is named but not installed goes by the first of
-// `names` that is set (LC_ALL, LC_CTYPE, LANG as the caller read them).
-Charset LocaleCharset(std::span<const char* const> names = {});
 
 // The UTF-8 form of every byte: bytes below 0x80 (ASCII, control bytes and
 // so escape sequences) stand for themselves; the others come from the C

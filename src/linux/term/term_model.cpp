@@ -238,23 +238,6 @@ void TermModel::Sgr()
     }
 }
 
-void TermModel::SetCursor(int row, int col, bool pending)
-{
-    row_ = std::clamp(row, 0, rows_ - 1);
-    col_ = std::clamp(col, 0, kCols - 1);
-    pending_ = pending && col_ == kCols - 1;
-}
-
 void TermModel::Erase(Look pen) { std::fill(cells_.begin(), cells_.begin() + rows_ * kCols, TermCell{' ', pen}); }
-
-bool TermModel::ShowsSame(const TermModel& other) const
-{
-    if (rows_ != other.rows_ || row_ != other.row_ || col_ != other.col_ || pending_ != other.pending_)
-        return false;
-    for (int i = 0; i < rows_ * kCols; ++i)
-        if (!LooksSame(cells_[static_cast<size_t>(i)], other.cells_[static_cast<size_t>(i)]))
-            return false;
-    return true;
-}
 
 }  // namespace plat

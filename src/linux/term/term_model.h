@@ -89,14 +89,7 @@ public:
     void MarkUnknown() { unknown_ = true; }
     // Not inside an escape sequence: the next byte starts afresh.
     bool AtGround() const { return state_ == State::kGround; }
-
-    // Whole state, for the encoder that brings a terminal up to date.
-    void SetCursor(int row, int col, bool pending);
-    void SetPen(Look pen) { pen_ = pen; }
     void Erase(Look pen);  // every cell blank in `pen`
-
-    // Cells look the same (LooksSame), cursor and pending wrap equal.
-    bool ShowsSame(const TermModel& other) const;
 
 private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };

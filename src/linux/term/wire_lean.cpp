@@ -1,6 +1,7 @@
 #include "wire_lean.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 
 namespace plat {
@@ -9,21 +10,13 @@ namespace {
 
 constexpr int kCols = TermModel::kCols;
 constexpr uint8_t kDefault = Look::kDefaultColour;
-// The pen of a terminal in an unknown state: only a reset gets anywhere.
-constexpr Look kUnknownPen{0xFFFF};
 
 int Digits(int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 void AppendNum(std::string& s, int n)
 {
-    char d[8];
-    int k = 0;
-    do {
-        d[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (k > 0)
-        s += d[--k];
+    char d[11];
+    s.append(d, std::to_chars(d, d + sizeof d, n).ptr);
 }
 
 bool NeedsReset(Look from, Look to)
@@ -142,9 +135,9 @@ struct PenChoice {
     int cost;
 };
 
-// The most common background of the blanks `want` shows (not reversed), and
-// the look to erase with: the commonest look with that background.
-Look ErasePen(const TermModel& want, int* blanks)
+}  // namespace
+
+Look ErasePen(const TermModel& want)
 {
     std::array<int, 16> bg_count{};
     for (int r = 0; r < want.Rows(); ++r)
@@ -160,7 +153,6 @@ Look ErasePen(const TermModel& want, int* blanks)
             best = bg_count[static_cast<size_t>(b)];
             best_bg = b;
         }
-    *blanks = best;
     std::array<int, 2048> look_count{};
     Look pick{};
     int pick_count = 0;
@@ -179,6 +171,8 @@ Look ErasePen(const TermModel& want, int* blanks)
         pick.SetBg(static_cast<uint8_t>(best_bg));
     return pick;
 }
+
+namespace {
 
 class Encoder {
 public:
@@ -542,8 +536,7 @@ namespace {
 // Encodes with each choice of strategy and keeps the shortest.
 void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool from_unknown)
 {
-    int blanks = 0;
-    const Look erase = ErasePen(want, &blanks);
+    const Look erase = ErasePen(want);
     // An erase of the whole screen first pays only when much has changed.
     const bool try_plain = !from_unknown;
     const bool try_erase = from_unknown || DifferingCells(shown, want) > kCols * 4;
@@ -594,43 +587,6 @@ void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const
         return;
     }
     Best(shown, want, out, costs, false);
-}
-
-size_t GreedyBound(const TermModel& shown, const TermModel& want, const CharCosts& costs)
-{
-    auto bound_from = [&](const TermModel& from, Look pen, bool pen_known) {
-        size_t n = 0;
-        bool in_run = false;
-        for (int r = 0; r < want.Rows(); ++r)
-            for (int c = 0; c < kCols; ++c) {
-                const TermCell& w = want.At(r, c);
-                if (LooksSame(from.At(r, c), w)) {
-                    in_run = false;
-                    continue;
-                }
-                if (!in_run)
-                    ++n;
-                in_run = true;
-                n += costs[w.ch];
-                if (!pen_known || !LooksSame(TermCell{w.ch, pen}, w)) {
-                    bool reset = false;
-                    n += static_cast<size_t>(SgrCost(pen_known ? pen : kUnknownPen, w.look, &reset));
-                    pen = w.look;
-                    pen_known = true;
-                }
-            }
-        return n;
-    };
-    int blanks = 0;
-    const Look erase = ErasePen(want, &blanks);
-    TermModel cleared = shown;
-    cleared.Erase(erase);
-    bool reset = false;
-    const size_t erase_cost = 4 + static_cast<size_t>(SgrCost(shown.Unknown() ? kUnknownPen : shown.Pen(), erase, &reset));
-    const size_t with_erase = erase_cost + bound_from(cleared, erase, true);
-    if (shown.Unknown())
-        return with_erase;
-    return std::min(with_erase, bound_from(shown, shown.Pen(), true));
 }
 
 }  // namespace plat

@@ -31,14 +31,15 @@ void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const
 // whatever `shown` held: for a terminal presumed garbled.
 void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs);
 
+// The pen of a terminal in an unknown state: only a reset gets anywhere.
+constexpr Look kUnknownPen{0xFFFF};
+
 // The SGR sequence from pen `from` to pen `to` with the parameters the
 // library uses (0, 1, 5, 7, 30-37, 40-47); empty when they are equal.
 std::string SgrTransition(Look from, Look to);
 
-// What no encoder of these sequences can undercut by much: every differing
-// cell's character, the least attribute change between cells drawn one after
-// another, one byte to reach each run of differing cells, and an erase of the
-// whole screen when it pays.
-size_t GreedyBound(const TermModel& shown, const TermModel& want, const CharCosts& costs);
+// The look an erase of the whole screen paints with: the commonest look
+// with the most common background of the blanks `want` shows (not reversed).
+Look ErasePen(const TermModel& want);
 
 }  // namespace plat
