@@ -159,7 +159,7 @@ void FakePlatform::Delay(unsigned ms)
 
 bool FakePlatform::WaitInput(uint16_t port, int ms)
 {
-    seam.push_back({SeamCall::kWaitInput, port, ms});
+    seam.push_back({SeamCall::kWaitInput, port, ms, console.size() + transmitted.size()});
     empty_polls_ = 0;
     const uint64_t limit_us = ms < 0 ? UINT64_MAX : now_us + static_cast<uint64_t>(ms) * 1000;
     if (port == kPortConsole) {
@@ -188,11 +188,11 @@ bool FakePlatform::WaitInput(uint16_t port, int ms)
 
 void FakePlatform::EscapeWait(uint16_t port, unsigned ms)
 {
-    seam.push_back({SeamCall::kEscapeWait, port, static_cast<int>(ms)});
+    seam.push_back({SeamCall::kEscapeWait, port, static_cast<int>(ms), console.size() + transmitted.size()});
     Delay(ms);
 }
 
-void FakePlatform::Invalidate(uint16_t port) { seam.push_back({SeamCall::kInvalidate, port, 0}); }
+void FakePlatform::Invalidate(uint16_t port) { seam.push_back({SeamCall::kInvalidate, port, 0, console.size() + transmitted.size()}); }
 
 std::string Escaped(std::string_view bytes)
 {

@@ -29,7 +29,10 @@ struct SeamCall {
     Kind kind;
     uint16_t port;
     int ms;  // WaitInput's limit, EscapeWait's time; 0 for Invalidate
-    bool operator==(const SeamCall&) const = default;
+    // Bytes sent so far, on the console and the line together, when the
+    // call was made: where it falls in the output. Not compared.
+    size_t sent = 0;
+    bool operator==(const SeamCall& o) const { return kind == o.kind && port == o.port && ms == o.ms; }
 };
 
 struct PortAccess {
