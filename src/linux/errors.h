@@ -49,7 +49,9 @@ public:
     }
     // A failure whose message is already written.
     static Stop Reported(KorvelError error, std::string message) { return Stop(Kind::kFailure, error, std::move(message)); }
-    static Stop Of(Kind kind) { return Stop(kind, KORVEL_OK, {}); }
+    static Stop SessionClosed() { return Stop(Kind::kSessionClosed, KORVEL_OK, {}); }
+    static Stop SessionIdle() { return Stop(Kind::kSessionIdle, KORVEL_OK, {}); }
+    static Stop Interrupted() { return Stop(Kind::kInterrupted, KORVEL_OK, {}); }
 
     explicit operator bool() const { return kind_ != Kind::kNone; }
     Kind kind() const { return kind_; }

@@ -241,7 +241,7 @@ bool LinuxPlatform::WaitKey(int ms)
             int b = in_.Get();
             // With signal keys off, ^C arrives as a byte and ends the program.
             if (b == 3 && keyboard_tty_) {
-                stop_.Note(Stop::Of(Stop::Kind::kInterrupted));
+                stop_.Note(Stop::Interrupted());
                 return false;
             }
             keys_.Feed(static_cast<uint8_t>(b), now);

@@ -137,7 +137,7 @@ void Uart8250::OnWriteFail(void* ctx, int err) { static_cast<Uart8250*>(ctx)->En
 void Uart8250::Ended(int err)
 {
     if (connection_)
-        stop_.Note(Stop::Of(Stop::Kind::kSessionClosed));
+        stop_.Note(Stop::SessionClosed());
     else
         stop_.Note(Stop::Failure(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err));
 }
@@ -292,7 +292,7 @@ void Uart8250::CheckIdle()
     if (line_.idle_s == 0 || !in_->Empty() || Ready() || NowMs() < IdleDeadline())
         return;
     SendNotice(IdleNotice(line_.name, line_.idle_s));
-    stop_.Note(Stop::Of(Stop::Kind::kSessionIdle));
+    stop_.Note(Stop::SessionIdle());
 }
 
 // A line below what the terminal shows, in plain attributes and characters,
