@@ -28,12 +28,7 @@ typedef enum KorvelError {
     KORVEL_ERR_LINE_SETUP,     /* a terminal refused or changed its settings */
     KORVEL_ERR_INPUT_ENDED,    /* the keyboard's input ended (a pipe or file) */
     KORVEL_ERR_HANGUP,         /* the terminal or a line hung up */
-    KORVEL_ERR_WRITE,          /* output could not be written */
-    KORVEL_SESSION_ENDED,      /* the remote user closed the connection: a normal
-                                  end, with status 0 and no message */
-    KORVEL_SESSION_IDLE        /* a line took no key for its idle limit: a notice
-                                  on the line, then a normal end, with status 0
-                                  and no message */
+    KORVEL_ERR_WRITE           /* output could not be written */
 } KorvelError;
 
 /* A short text for the error, e.g. "bad setting"; never null. */
@@ -92,7 +87,7 @@ typedef struct KorvelLine {
      * opening (0 to 86400; 0, the default: no limit; telnet commands and
      * window reports are no key bytes); then a one-line notice is sent on the
      * line and the session ends as if the client had left: status 0, nothing
-     * on standard error (KORVEL_SESSION_IDLE). */
+     * on standard error. */
     int32_t idle_s;
 } KorvelLine;
 
@@ -140,7 +135,7 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
 /* Installs the Linux platform with these settings as the library's platform,
  * and the handlers that put the terminal back on every way out. Nothing is
  * sent and the terminal is not changed yet: raw mode begins with the first
- * key read or drawing, a line opens at its first register access. Call it
+ * key read or drawing, a line opens at its first use. Call it
  * before any other function of the library. A later call takes the platform
  * in use down (its output sent, its lines put back and closed, the terminal
  * put back as it was) and installs one with the new settings; one whose
@@ -152,11 +147,12 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * Later failures (a terminal or a telnet client's window too small at start,
  * a line that cannot be opened, a hang-up, input that ended, a failed write)
  * end the program with status 1 and one line on standard error, as
- * KorvelLinuxFail does; a terminal or a telnet client's window made too
- * small later shows one line saying so until it is big enough again. A
- * telnet client or another connection on a stdio line that closes ends the
- * program with status 0 and nothing on standard error (KORVEL_SESSION_ENDED),
- * and so does a line's idle limit (KORVEL_SESSION_IDLE). */
+ * KorvelLinuxFail does, when the library's call that met them returns to
+ * the platform; a terminal or a telnet client's window made too small later
+ * shows one line saying so until it is big enough again. The normal end of
+ * a session is no error: a telnet client or another connection on a stdio
+ * line that closes ends the program with status 0 and nothing on standard
+ * error, and so does a line's idle limit. */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a
@@ -165,8 +161,8 @@ void KorvelLinuxStartFromEnv(void);
 
 /* Ends the program with status 1: puts every terminal back, writes one line
  * "program: detail" (or the error's text when detail is null or empty) to
- * standard error. KORVEL_SESSION_ENDED and KORVEL_SESSION_IDLE end it with
- * status 0 and no line. */
+ * standard error. A program that ends normally returns from main or calls
+ * exit; the terminal is put back then too. */
 #ifdef __cplusplus
 [[noreturn]]
 #else

@@ -32,6 +32,35 @@ public:
     virtual void PortOut(uint16_t port, uint8_t value) = 0;
     // Wait at least this many milliseconds.
     virtual void Delay(unsigned ms) = 0;
+
+    // What the library is about to do, so that a platform need not guess it.
+    // The defaults suit a platform with nothing to prepare (the polled 8250
+    // the library was written for).
+
+    // The library is about to wait for input on `port` (kPortConsole for the
+    // keyboard, or a UART's base address) for up to `ms` milliseconds (-1: no
+    // limit). The platform may sleep until input is there or the time has
+    // passed; the result says whether input may be there now (the library
+    // looks either way, and calls again while it finds none).
+    virtual bool WaitInput(uint16_t port, int ms)
+    {
+        (void)port;
+        (void)ms;
+        return true;
+    }
+    // After an Escape byte from the line at `port` the library waits `ms`
+    // milliseconds (its BaudDelay) for the rest of a key before it looks
+    // once more. How long such a wait is on the line, and whether it ends
+    // when a byte arrives, is the platform's to decide.
+    virtual void EscapeWait(uint16_t port, unsigned ms)
+    {
+        (void)port;
+        Delay(ms);
+    }
+    // The library is about to send the whole screen again on `port` (a
+    // refresh key, or the colour switch): a platform that sends only what
+    // changed sends everything with it.
+    virtual void Invalidate(uint16_t port) { (void)port; }
 };
 
 // The platform in use. Using the library before one is installed is a

@@ -50,10 +50,16 @@ KeyCode ConsoleExtended(int scan)
     }
 }
 
+uint16_t Line() { return static_cast<uint16_t>(Comport); }
+
+// The platform is told before each look that the library waits for a byte,
+// so that it can sleep until one comes; the look itself stays the status
+// register's data-ready bit.
 uint8_t WaitByte()
 {
-    while ((ReadReg(kUartLsr) & kLsrDataReady) == 0) {
-    }
+    do
+        plat::Current().WaitInput(Line(), -1);
+    while ((ReadReg(kUartLsr) & kLsrDataReady) == 0);
     return ReadReg(kUartData);
 }
 
@@ -108,6 +114,7 @@ void TxString(const char* text)
 KeyCode RxChar(void)
 {
     if (Comport == kPortConsole) {
+        plat::Current().WaitInput(kPortConsole, -1);
         int k = plat::Current().Getch();
         if (k != 0)
             return static_cast<KeyCode>(k & 0xFF);
@@ -119,7 +126,7 @@ KeyCode RxChar(void)
         uint8_t low = WaitByte();
         if (low != kKeyEscape)
             return static_cast<KeyCode>(high << 8 | low);
-        plat::Current().Delay(static_cast<unsigned>(BaudDelay));
+        plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
         if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
             return static_cast<KeyCode>(high << 8 | kKeyEscape);
         high = WaitByte();

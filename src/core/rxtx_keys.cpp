@@ -1,9 +1,16 @@
+#include "korvel/platform.h"
 #include "korvel/rxtx.h"
 #include "korvel/userint.h"
 
 namespace {
 
 void ToggleColour() { Colormode = Colormode == 0 ? 1 : 0; }
+
+bool IsControlKey(KeyCode key) { return key == kKeyCtrlB || key == kKeyCtrlL || key == kKeyCtrlR; }
+
+// Each control key is followed by a full repaint (here, or in the menu
+// loop): a platform that sends only changes is told to send it all.
+void WholeScreenFollows() { plat::Current().Invalidate(static_cast<uint16_t>(Comport)); }
 
 }  // namespace
 
@@ -13,8 +20,9 @@ KeyCode RxByte(void)
         KeyCode key = RxChar();
         if (key == kKeyCtrlB)
             ToggleColour();
-        if (key != kKeyCtrlB && key != kKeyCtrlL && key != kKeyCtrlR)
+        if (!IsControlKey(key))
             return key;
+        WholeScreenFollows();
         TxScreen(GetActiveScreen(), 1);
     }
 }
@@ -22,11 +30,10 @@ KeyCode RxByte(void)
 KeyCode RxMenuItem(void)
 {
     KeyCode key = RxChar();
-    if (key == kKeyCtrlB) {
+    if (!IsControlKey(key))
+        return key;
+    if (key == kKeyCtrlB)
         ToggleColour();
-        return kKeyRefresh;
-    }
-    if (key == kKeyCtrlL || key == kKeyCtrlR)
-        return kKeyRefresh;
-    return key;
+    WholeScreenFollows();
+    return kKeyRefresh;
 }

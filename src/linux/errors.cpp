@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "tty_restore.h"
@@ -15,31 +16,28 @@ struct ErrorEntry {
     KorvelError error;
     const char* text;     // KorvelErrorText
     const char* message;  // the message, with "%s" where the subject goes
-    int status;           // the program's exit status
-    bool reported;        // whether the message goes to standard error
 };
 
-constexpr std::array<ErrorEntry, 10> kErrors{{
-    {KORVEL_OK, "no error", "no error", 1, true},
-    {KORVEL_ERR_SETTING, "bad setting", "%s", 1, true},
-    {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24", 1, true},
-    {KORVEL_ERR_LINE_OPEN, "cannot open the line", "cannot open %s", 1, true},
-    {KORVEL_ERR_LINE_SETUP, "cannot set up the terminal", "cannot set up %s", 1, true},
-    {KORVEL_ERR_INPUT_ENDED, "keyboard input ended", "keyboard input ended", 1, true},
-    {KORVEL_ERR_HANGUP, "hung up", "%s hung up", 1, true},
-    {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s", 1, true},
-    // How a telnet user leaves: a supervisor must not log it as a failure.
-    {KORVEL_SESSION_ENDED, "the session ended", "%s closed the connection", 0, false},
-    // Sent on the line, not to standard error: a limit the operator set.
-    {KORVEL_SESSION_IDLE, "the line was idle too long", "%s idle for %s s; session closed", 0, false},
+constexpr std::array<ErrorEntry, 8> kErrors{{
+    {KORVEL_OK, "no error", "no error"},
+    {KORVEL_ERR_SETTING, "bad setting", "%s"},
+    {KORVEL_ERR_TERMINAL_SMALL, "the terminal is too small", "the terminal is %s; it needs at least 80x24"},
+    {KORVEL_ERR_LINE_OPEN, "cannot open the line", "cannot open %s"},
+    {KORVEL_ERR_LINE_SETUP, "cannot set up the terminal", "cannot set up %s"},
+    {KORVEL_ERR_INPUT_ENDED, "keyboard input ended", "keyboard input ended"},
+    {KORVEL_ERR_HANGUP, "hung up", "%s hung up"},
+    {KORVEL_ERR_WRITE, "cannot write", "cannot write to %s"},
 }};
+
+// A value from outside the table (a program built against another release).
+constexpr ErrorEntry kUnknown{KORVEL_OK, "unknown error", "unknown error"};
 
 const ErrorEntry& Entry(KorvelError error)
 {
     for (const ErrorEntry& e : kErrors)
         if (e.error == error)
             return e;
-    return kErrors[0];
+    return kUnknown;
 }
 
 }  // namespace
@@ -62,11 +60,26 @@ std::string ErrorMessage(KorvelError error, std::initializer_list<std::string_vi
     return out;
 }
 
-void Fail(KorvelError error, std::initializer_list<std::string_view> subjects, int err)
+// Sent on the line, not to standard error: a limit the operator set.
+std::string IdleNotice(std::string_view line, unsigned seconds)
 {
-    const ErrorEntry& e = Entry(error);
-    std::string line = Program() + ": " + ErrorMessage(error, subjects, err);
-    tty::Quit(e.status, e.reported ? line.c_str() : nullptr);
+    return std::string(line) + " idle for " + std::to_string(seconds) + " s; session closed";
+}
+
+void Leave(const Stop& stop)
+{
+    switch (stop.kind()) {
+    case Stop::Kind::kFailure: {
+        std::string line = Program() + ": " + stop.message();
+        tty::Quit(1, line.c_str());
+    }
+    // How a telnet user leaves: a supervisor must not log it as a failure.
+    case Stop::Kind::kSessionClosed:
+    case Stop::Kind::kSessionIdle: tty::Quit(0, nullptr);
+    case Stop::Kind::kInterrupted: tty::Quit(130, nullptr);
+    case Stop::Kind::kNone: break;
+    }
+    std::abort();  // only a recorded stop is left through
 }
 
 }  // namespace plat
@@ -75,8 +88,6 @@ extern "C" const char* KorvelErrorText(KorvelError error) { return plat::Entry(e
 
 extern "C" void KorvelLinuxFail(KorvelError error, const char* detail)
 {
-    const plat::ErrorEntry& e = plat::Entry(error);
     bool given = detail != nullptr && *detail != '\0';
-    std::string line = plat::Program() + ": " + (given ? detail : e.text);
-    plat::tty::Quit(e.status, e.reported ? line.c_str() : nullptr);
+    plat::Leave(plat::Stop::Reported(error, given ? detail : plat::Entry(error).text));
 }

@@ -16,8 +16,7 @@
 #include <string>
 
 #include "errors.h"
-#include "korvel/types.h"
-#include "proto/escape_window.h"
+#include "korvel/rxtx.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -67,7 +66,19 @@ LinuxPlatform::~LinuxPlatform()
         tty::Release(in_.fd(), true);
 }
 
-void LinuxPlatform::OnConsoleWriteFail(void*, int err) { Fail(KORVEL_ERR_WRITE, "the terminal", err); }
+void LinuxPlatform::OnConsoleWriteFail(void* ctx, int err)
+{
+    static_cast<LinuxPlatform*>(ctx)->stop_.Note(Stop::Failure(KORVEL_ERR_WRITE, "the terminal", err));
+}
+
+void LinuxPlatform::Settle()
+{
+    if (stop_)
+        Leave(stop_);
+    for (const auto& u : uarts_)
+        if (u && u->stop())
+            Leave(u->stop());
+}
 
 void LinuxPlatform::FlushAll()
 {
@@ -110,18 +121,20 @@ void LinuxPlatform::DropDialogueLine()
         in_.DropAll();
 }
 
-void LinuxPlatform::EnterKeyMode()
+bool LinuxPlatform::EnterKeyMode()
 {
     if (key_mode_)
-        return;
+        return !stop_;
     key_mode_ = true;
     DropDialogueLine();
     if (!keyboard_tty_)
-        return;
+        return true;
     termios raw{};
     bool dec = settings_.charset == Charset::kAscii;
-    if (!tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1, dec) || tcgetattr(in_.fd(), &raw) != 0)
-        Fail(KORVEL_ERR_LINE_SETUP, "the terminal", errno);
+    if (!tty::Save(in_.fd(), screen_tty_ ? out_.fd() : -1, dec) || tcgetattr(in_.fd(), &raw) != 0) {
+        stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, "the terminal", errno));
+        return false;
+    }
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -130,9 +143,12 @@ void LinuxPlatform::EnterKeyMode()
     tty::Set(in_.fd(), raw);
     termios now{};
     int err = tcgetattr(in_.fd(), &now) != 0 ? errno : 0;
-    if (err != 0 || now.c_lflag != raw.c_lflag || now.c_iflag != raw.c_iflag || now.c_oflag != raw.c_oflag)
-        Fail(KORVEL_ERR_LINE_SETUP, "the terminal", err);
+    if (err != 0 || now.c_lflag != raw.c_lflag || now.c_iflag != raw.c_iflag || now.c_oflag != raw.c_oflag) {
+        stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, "the terminal", err));
+        return false;
+    }
     raw_ = true;
+    return true;
 }
 
 // The screen's size as "COLSxROWS" when it is known and smaller than the
@@ -152,14 +168,15 @@ std::string LinuxPlatform::TooSmall() const
 void LinuxPlatform::CheckSize()
 {
     if (std::string size = TooSmall(); !size.empty())
-        Fail(KORVEL_ERR_TERMINAL_SMALL, size);
+        stop_.Note(Stop::Failure(KORVEL_ERR_TERMINAL_SMALL, size));
 }
 
 void LinuxPlatform::InputEnded()
 {
     if (keyboard_tty_)
-        Fail(KORVEL_ERR_HANGUP, "the terminal");
-    Fail(KORVEL_ERR_INPUT_ENDED, "");
+        stop_.Note(Stop::Failure(KORVEL_ERR_HANGUP, "the terminal"));
+    else
+        stop_.Note(Stop::Failure(KORVEL_ERR_INPUT_ENDED, ""));
 }
 
 void LinuxPlatform::ConsoleByte(uint8_t b)
@@ -167,9 +184,12 @@ void LinuxPlatform::ConsoleByte(uint8_t b)
     if (!drawn_) {
         drawn_ = true;
         CheckSize();
-        EnterKeyMode();
+        if (!stop_)
+            EnterKeyMode();
+        Settle();
     }
     screen_.Put(b);
+    Settle();
 }
 
 // A flush point before waiting for a key; keys already typed make it one
@@ -201,65 +221,90 @@ void LinuxPlatform::OnTerminalEvents()
     }
 }
 
-int LinuxPlatform::Getch()
+// Waits up to ms (-1: no limit) for a whole key to be decoded, dealing
+// with the terminal's events meanwhile; false when the time passed first or
+// the program is to stop.
+bool LinuxPlatform::WaitKey(int ms)
 {
-    EnterKeyMode();
+    if (!EnterKeyMode())
+        return false;
+    const uint64_t until = ms < 0 ? UINT64_MAX : NowMs() + static_cast<uint64_t>(ms);
     for (;;) {
         // Keys typed ahead are taken after the repaint a stop or a resize
         // calls for, so that what they draw lands on a terminal in step.
         if (tty::EventsPending())
             OnTerminalEvents();
-        if (keys_.HasKey()) {
-            int k = keys_.NextKey();
-            // The refresh keys: in lean mode the library's repaint sends only
-            // what changed, and the terminal is presumed garbled.
-            if (k == kKeyCtrlL || k == kKeyCtrlR)
-                screen_.Invalidate();
-            return k;
-        }
+        if (keys_.HasKey())
+            return true;
         FlushBeforeKey();
+        if (stop_)
+            return false;
         uint64_t now = NowMs();
         while (!in_.Empty()) {
             int b = in_.Get();
             // With signal keys off, ^C arrives as a byte and ends the program.
-            if (b == 3 && keyboard_tty_)
-                tty::Quit(130, nullptr);
+            if (b == 3 && keyboard_tty_) {
+                stop_.Note(Stop::Interrupted());
+                return false;
+            }
             keys_.Feed(static_cast<uint8_t>(b), now);
         }
         keys_.Expire(now);
         if (keys_.HasKey())
             continue;
-        int timeout = -1;
-        if (auto d = keys_.Deadline())
-            timeout = *d > now ? static_cast<int>(*d - now) : 0;
+        if (now >= until)
+            return false;
+        int timeout = ms < 0 ? -1 : static_cast<int>(until - now);
+        if (auto d = keys_.Deadline()) {
+            int key_due = *d > now ? static_cast<int>(*d - now) : 0;
+            timeout = timeout < 0 || key_due < timeout ? key_due : timeout;
+        }
         FdReader::Wait w = in_.Fill(timeout, tty::EventFd());
         if (w == FdReader::Wait::kWoken) {
             OnTerminalEvents();
         } else if (w == FdReader::Wait::kTimeout) {
             keys_.Expire(NowMs());
         } else if (w == FdReader::Wait::kEnded) {
-            if (!keys_.Pending())
+            if (!keys_.Pending()) {
                 InputEnded();
+                return false;
+            }
             keys_.Expire(UINT64_MAX / 2);
         }
     }
 }
 
+int LinuxPlatform::Getch()
+{
+    while (!WaitKey(-1))
+        Settle();
+    return keys_.NextKey();
+}
+
 void LinuxPlatform::PutLine(const char* text)
 {
-    // puts' newline, as a terminal with output processing would show it.
-    std::string line = std::string(text) + (raw_ || crlf_ ? "\r\n" : "\n");
-    PutText(line.c_str());
+    Show(text, true);
+    Settle();
 }
 
 void LinuxPlatform::PutText(const char* text)
 {
+    Show(text, false);
+    Settle();
+}
+
+void LinuxPlatform::Show(std::string_view text, bool line)
+{
+    std::string shown(text);
+    // puts' newline, as a terminal with output processing would show it.
+    if (line)
+        shown += raw_ || crlf_ ? "\r\n" : "\n";
     // Before the program draws, text goes to a terminal in its ordinary
     // mode, wherever its cursor is.
     if (drawn_)
-        screen_.Put(text, std::strlen(text));
+        screen_.Put(shown.data(), shown.size());
     else
-        screen_.PutOutside(text, std::strlen(text));
+        screen_.PutOutside(shown.data(), shown.size());
     screen_.Flush();
 }
 
@@ -269,6 +314,7 @@ void LinuxPlatform::PutText(const char* text)
 bool LinuxPlatform::ReadInt(int16_t* out)
 {
     FlushAll();
+    Settle();
     auto peek = [this]() {
         while (in_.Empty())
             if (in_.Fill(-1) == FdReader::Wait::kEnded)
@@ -319,7 +365,7 @@ void LinuxPlatform::Announce(void* ctx, const std::string& where)
 {
     auto* self = static_cast<LinuxPlatform*>(ctx);
     if (self->screen_tty_)
-        self->PutLine((Program() + ": running on " + where + "; ^C here to stop").c_str());
+        self->Show(Program() + ": running on " + where + "; ^C here to stop", true);
 }
 
 Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
@@ -340,7 +386,9 @@ uint8_t LinuxPlatform::PortIn(uint16_t port)
 {
     uint16_t offset = 0;
     Uart8250* u = UartAt(port, &offset);
-    return u != nullptr ? u->Read(offset) : 0xFF;
+    uint8_t value = u != nullptr ? u->Read(offset) : 0xFF;
+    Settle();
+    return value;
 }
 
 void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
@@ -348,25 +396,16 @@ void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
     uint16_t offset = 0;
     if (Uart8250* u = UartAt(port, &offset))
         u->Write(offset, value);
+    Settle();
 }
 
 void LinuxPlatform::Delay(unsigned ms)
 {
-    for (auto& u : uarts_) {
-        if (!u || !u->after_escape())
-            continue;
-        DelayPlan plan = PlanDelay(true, ms, u->escape_window_ms(), NowMs());
-        if (!plan.ends_on_byte)
-            break;
-        FlushAll();
-        u->WaitForByte(plan.until_ms);
-        u->OnDelay();
-        return;
-    }
     FlushAll();
     for (auto& u : uarts_)
         if (u)
             u->OnDelay();
+    Settle();
     timespec until{};
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += static_cast<time_t>(ms / 1000);
@@ -377,6 +416,41 @@ void LinuxPlatform::Delay(unsigned ms)
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+}
+
+bool LinuxPlatform::WaitInput(uint16_t port, int ms)
+{
+    bool ready = true;
+    uint16_t offset = 0;
+    if (port == kPortConsole)
+        ready = WaitKey(ms);
+    else if (Uart8250* u = UartAt(port, &offset))
+        ready = u->WaitInput(ms);
+    Settle();
+    return ready;
+}
+
+void LinuxPlatform::EscapeWait(uint16_t port, unsigned ms)
+{
+    uint16_t offset = 0;
+    Uart8250* u = port == kPortConsole ? nullptr : UartAt(port, &offset);
+    if (u == nullptr) {
+        Delay(ms);
+        return;
+    }
+    FlushAll();
+    Settle();
+    u->EscapeWait(ms);
+    Settle();
+}
+
+void LinuxPlatform::Invalidate(uint16_t port)
+{
+    uint16_t offset = 0;
+    if (port == kPortConsole)
+        screen_.Invalidate();
+    else if (Uart8250* u = UartAt(port, &offset))
+        u->Invalidate();
 }
 
 void StartLinux(const Settings& settings)

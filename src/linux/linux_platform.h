@@ -5,11 +5,13 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "term/charset.h"
 #include "fd_stream.h"
 #include "proto/key_decoder.h"
 #include "korvel/platform.h"
+#include "errors.h"
 #include "settings.h"
 #include "proto/telnet.h"
 #include "term_output.h"
@@ -31,6 +33,12 @@ public:
     uint8_t PortIn(uint16_t port) override;
     void PortOut(uint16_t port, uint8_t value) override;
     void Delay(unsigned ms) override;
+    // The console: sleeps until a whole key is typed, the terminal is resized
+    // or continued (each dealt with), or the time has passed. A line: as
+    // Uart8250::WaitInput.
+    bool WaitInput(uint16_t port, int ms) override;
+    void EscapeWait(uint16_t port, unsigned ms) override;
+    void Invalidate(uint16_t port) override;
 
     // Sends everything gathered, on the console and on every line.
     void FlushAll();
@@ -38,13 +46,20 @@ public:
     void FlushAtExit();
 
 private:
-    void EnterKeyMode();
+    // Ends the program through Leave when the console or a line has
+    // recorded what stops it: the last step of every entry point.
+    void Settle();
+    // Raw mode for keys, once; false when the terminal refused it.
+    bool EnterKeyMode();
+    bool WaitKey(int ms);
     void FlushBeforeKey();
+    // Text on the local console, a line when `line`, as puts shows it.
+    void Show(std::string_view text, bool line);
     void OnTerminalEvents();
     void DropDialogueLine();
     std::string TooSmall() const;
     void CheckSize();
-    [[noreturn]] void InputEnded();
+    void InputEnded();
     Uart8250* UartAt(uint16_t port, uint16_t* offset);
     static void OnConsoleWriteFail(void* ctx, int err);
     static void TakeOverStdio(void* ctx);
@@ -64,6 +79,8 @@ private:
     bool drawn_ = false;
     bool raw_ = false;
     bool dialogue_line_open_ = false;
+    // What stops the program, found on the console.
+    Stop stop_;
     // The console's lines end in CR LF: its output is a connection.
     bool crlf_ = false;
     std::array<std::unique_ptr<Uart8250>, 4> uarts_;

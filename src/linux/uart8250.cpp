@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "errors.h"
-#include "korvel/types.h"
+#include "proto/escape_window.h"
 #include "proto/telnet.h"
 #include "tty_restore.h"
 
@@ -133,11 +132,21 @@ Uart8250::~Uart8250()
 
 void Uart8250::OnWriteFail(void* ctx, int err) { static_cast<Uart8250*>(ctx)->Ended(err); }
 
+// A write that fails or input that ends: a connection's client has left,
+// a terminal has hung up.
 void Uart8250::Ended(int err)
 {
     if (connection_)
-        Fail(KORVEL_SESSION_ENDED, line_.name);
-    Fail(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err);
+        stop_.Note(Stop::SessionClosed());
+    else
+        stop_.Note(Stop::Failure(KORVEL_ERR_HANGUP, line_.name + " (" + line_.path + ")", err));
+}
+
+bool Uart8250::Usable()
+{
+    if (!is_open() && !stop_)
+        Open();
+    return is_open() && !stop_;
 }
 
 void Uart8250::Open()
@@ -165,12 +174,17 @@ void Uart8250::Open()
             close(fd);
             fd = -1;
         }
-        if (fd < 0)
-            Fail(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, err);
+        if (fd < 0) {
+            stop_.Note(Stop::Failure(KORVEL_ERR_LINE_OPEN, line_.name + " line " + line_.path, err));
+            return;
+        }
         // Stays non-blocking: reads wait in poll, and writes that would
         // block wait in poll too, reading the line meanwhile.
-        if (!tty::Save(fd, -1))
-            Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, errno);
+        if (!tty::Save(fd, -1)) {
+            stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, errno));
+            close(fd);
+            return;
+        }
         tty_fd_ = fd;
         own_in_ = std::make_unique<FdReader>(fd);
         own_writer_ = std::make_unique<FdWriter>(fd);
@@ -220,8 +234,10 @@ void Uart8250::Apply()
     tty::Set(tty_fd_, t);
     termios now{};
     int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
-    if (err != 0 || !SameLine(now, t))
-        Fail(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err);
+    if (err != 0 || !SameLine(now, t)) {
+        stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err));
+        return;
+    }
     if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
         announced_ = true;
         std::string where = line_.name + " (" + line_.path + ", " +
@@ -245,7 +261,8 @@ void Uart8250::CheckWindow()
     if (first && !keyed_ && WindowBelow(t->FirstWindow(), kMinCols, kMinRows)) {
         const std::string size = size_of(t->FirstWindow());
         SendNotice(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
-        Fail(KORVEL_ERR_TERMINAL_SMALL, size);
+        stop_.Note(Stop::Failure(KORVEL_ERR_TERMINAL_SMALL, size));
+        return;
     }
     if (WindowBelow(t->Window(), kMinCols, kMinRows))
         out_->Hold(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size_of(t->Window())));
@@ -274,9 +291,8 @@ void Uart8250::CheckIdle()
 {
     if (line_.idle_s == 0 || !in_->Empty() || Ready() || NowMs() < IdleDeadline())
         return;
-    const std::string seconds = std::to_string(line_.idle_s);
-    SendNotice(ErrorMessage(KORVEL_SESSION_IDLE, {line_.name, seconds}));
-    Fail(KORVEL_SESSION_IDLE, {line_.name, seconds});
+    SendNotice(IdleNotice(line_.name, line_.idle_s));
+    stop_.Note(Stop::SessionIdle());
 }
 
 // A line below what the terminal shows, in plain attributes and characters,
@@ -294,11 +310,16 @@ void Uart8250::SendNotice(const std::string& message)
 
 void Uart8250::CheckInput()
 {
+    if (stop_)
+        return;
     CheckWindow();
+    if (stop_)
+        return;
     Pump();
     if (in_->Empty() && in_->ended() && !Ready())
         Ended(in_->end_errno());
-    CheckIdle();
+    if (!stop_)
+        CheckIdle();
 }
 
 // Received bytes pass through the normaliser only as the library takes
@@ -328,19 +349,52 @@ int Uart8250::WaitLimit() const
     return *deadline > now ? static_cast<int>(*deadline - now) : 0;
 }
 
-void Uart8250::WaitForByte(uint64_t until_ms)
+bool Uart8250::WaitInput(int ms)
 {
+    if (!Usable())
+        return false;
+    Pump();
+    // Keys already waiting: lean mode may hold the output back a little.
+    if (Ready()) {
+        out_->Typing();
+        return true;
+    }
+    const uint64_t until = ms < 0 ? UINT64_MAX : NowMs() + static_cast<uint64_t>(ms);
+    out_->Flush();
+    for (;;) {
+        CheckInput();
+        if (stop_)
+            return false;
+        if (Ready())
+            return true;
+        uint64_t now = NowMs();
+        if (now >= until)
+            return false;
+        int wait = ms < 0 ? -1 : static_cast<int>(until - now);
+        in_->Fill(Sooner(wait, Sooner(KeyWaitMs(), WaitLimit())));
+    }
+}
+
+void Uart8250::EscapeWait(unsigned ms)
+{
+    if (!Usable())
+        return;
+    const uint64_t until = EscapeWaitEnd(ms, line_.escdelay_ms, NowMs());
     out_->Flush();
     for (;;) {
         CheckInput();
         uint64_t now = NowMs();
-        if (Ready() || escape_alone_ || now >= until_ms)
+        if (stop_ || Ready() || escape_alone_ || now >= until)
             break;
-        int wait = static_cast<int>(until_ms - now);
-        int limit = WaitLimit();
-        in_->Fill(limit >= 0 && limit < wait ? limit : wait);
+        in_->Fill(Sooner(static_cast<int>(until - now), WaitLimit()));
     }
-    esc_read_ = false;
+    after_tx_ = false;
+}
+
+void Uart8250::Invalidate()
+{
+    if (out_ != nullptr)
+        out_->Invalidate();
 }
 
 uint8_t Uart8250::LineStatus()
@@ -351,14 +405,12 @@ uint8_t Uart8250::LineStatus()
     escape_alone_ = false;
     Pump();
     // Straight after a byte was sent the program is waiting to send the
-    // next: no need to look at the line for that.
+    // next: no need to look at the line for that. Otherwise it looks for a
+    // byte, perhaps in a loop of its own: what it sent goes out, and what
+    // has arrived is taken in, without waiting.
     if (!Ready() && !after_tx && !escape_alone) {
-        if (quiet_ >= kQuietPolls) {
-            out_->Flush();
-            in_->Fill(Sooner(KeyWaitMs(), WaitLimit()));
-        } else {
-            in_->Fill(0);
-        }
+        out_->Flush();
+        in_->Fill(0);
         CheckInput();
     }
     uint8_t lsr = kLsrThrEmpty;
@@ -367,8 +419,6 @@ uint8_t Uart8250::LineStatus()
     if (Ready() && !escape_alone) {
         lsr |= kLsrDataReady;
         out_->Typing();
-    } else if (quiet_ < kQuietPolls) {
-        ++quiet_;
     }
     return lsr;
 }
@@ -386,21 +436,14 @@ uint8_t Uart8250::Receive()
         last_rx_ = keys_ ? keys_->NextByte(&alone) : static_cast<uint8_t>(in_->Get());
         escape_alone_ = alone;
         keyed_ = true;
-        quiet_ = 0;
-        esc_read_ = last_rx_ == 27;
-        // The refresh keys: in lean mode the library's repaint sends only
-        // what changed, and the remote screen is presumed garbled.
-        if (last_rx_ == kKeyCtrlL || last_rx_ == kKeyCtrlR)
-            out_->Invalidate();
     }
     return last_rx_;
 }
 
 uint8_t Uart8250::Read(uint16_t offset)
 {
-    if (!is_open())
-        Open();
-    esc_read_ = false;
+    if (!Usable())
+        return 0xFF;
     bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
     case kUartData: return dlab ? dll_ : Receive();
@@ -417,9 +460,8 @@ uint8_t Uart8250::Read(uint16_t offset)
 
 void Uart8250::Write(uint16_t offset, uint8_t value)
 {
-    if (!is_open())
-        Open();
-    esc_read_ = false;
+    if (!Usable())
+        return;
     bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (offset) {
     case kUartData:
@@ -427,7 +469,6 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
             dll_ = value;
         } else {
             out_->Put(value);
-            quiet_ = 0;
             after_tx_ = true;
         }
         break;
@@ -454,7 +495,6 @@ void Uart8250::OnDelay()
     if (!is_open())
         return;
     out_->Flush();
-    quiet_ = 0;
     after_tx_ = false;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "errors.h"
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
 #include "korvel/uart.h"
@@ -43,38 +44,46 @@ public:
     Uart8250(const Uart8250&) = delete;
     Uart8250& operator=(const Uart8250&) = delete;
 
+    // Register accesses never sleep: a line status read looks at the line
+    // and sends what the program sent so far unless it is sending.
     uint8_t Read(uint16_t offset);
     void Write(uint16_t offset, uint8_t value);
 
+    // The program waits for a byte for up to ms milliseconds (-1: no limit):
+    // sends what is gathered and sleeps until a byte is there to read, the
+    // time has passed, a partial key sequence is to be decided, or the
+    // idle limit comes. True when a byte is there.
+    bool WaitInput(int ms);
+    // The program waits ms milliseconds after an ESC for the rest of a key:
+    // up to the line's escape window, and no longer than until a byte is
+    // there.
+    void EscapeWait(unsigned ms);
+    // The program is about to send the whole screen: all of it goes out.
+    void Invalidate();
+
     // A delay has passed: send what is gathered, and let the next line
-    // status read look at the line without waiting.
+    // status read look at the line.
     void OnDelay();
     void Flush();
     void Quiet();
     void Finish();
     bool is_open() const { return in_ != nullptr; }
 
-    // The last register access was the data read that returned ESC.
-    bool after_escape() const { return esc_read_; }
-    // Sends what is gathered and waits until a byte is there to read, the
-    // line ends, or the time (NowMs) comes.
-    void WaitForByte(uint64_t until_ms);
-    unsigned escape_window_ms() const { return line_.escdelay_ms; }
+    // What stops the program, found on this line (a hang-up, a line that
+    // would not open or take its settings, a client that left, the idle
+    // limit); the platform's entry points leave with it.
+    const Stop& stop() const { return stop_; }
     // Received bytes dropped because the program could not take them in time.
     uint64_t dropped() const { return in_ != nullptr ? in_->dropped() : 0; }
     const std::string& name() const { return line_.name; }
 
-    // After this many empty line status reads with nothing sent or received
-    // in between, the program is taken to be waiting for a byte: the next
-    // read sleeps in the kernel until one arrives, or until a partial key
-    // sequence is to be decided. The library waits so only for a key; a
-    // BaudDelay wait comes in between through OnDelay.
-    static constexpr unsigned kQuietPolls = 64;
     // How long the last notice on a line may wait for a far end that takes
     // nothing before the program ends without it.
     static constexpr int kNoticeWaitMs = 5000;
 
 private:
+    // Opens the line at its first use; false when it cannot be used.
+    bool Usable();
     void Open();
     void Apply();
     uint8_t LineStatus();
@@ -88,7 +97,7 @@ private:
     void Pump();
     bool Ready() const { return keys_ ? keys_->HasByte() : !in_->Empty(); }
     int WaitLimit() const;
-    [[noreturn]] void Ended(int err);
+    void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
     Line line_;
@@ -117,9 +126,8 @@ private:
     // What the line was last set to: divisor and frame bits of the LCR.
     uint16_t applied_divisor_ = 0;
     uint8_t applied_frame_ = 0xFF;
-    unsigned quiet_ = 0;
     bool after_tx_ = false;
-    bool esc_read_ = false;
+    Stop stop_;
     // The far end is a connection (telnet, or stdio that is not a
     // terminal): its closing is how a user leaves, not a failure.
     bool connection_ = false;

@@ -24,28 +24,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(EscapeWindow, OnlyTheWaitStraightAfterAnEscIsStretchedAndEndedByAByte)
+TEST(EscapeWindow, TheLibrarysEscapeWaitLastsUpToTheWindowAndNeverLessThanAsked)
 {
     struct Case {
-        bool after_esc;
         unsigned asked, window;
-        plat::DelayPlan plan;
+        uint64_t until;
         const char* what;
     };
     const std::vector<Case> cases = {
-        {true, 2, 25, {1025, true}, "9600 baud: up to the window"},
-        {true, 16, 25, {1025, true}, "1200 baud: up to the window"},
-        {true, 16, 10, {1016, true}, "a window shorter than the library's wait keeps the wait"},
-        {true, 2, 0, {1002, true}, "window 0: the library's own wait"},
-        {true, 17, 25, {1017, false}, "longer than any BaudDelay: a plain delay"},
-        {false, 2, 25, {1002, false}, "not after an ESC: a plain delay"},
-        {false, 1, 25, {1001, false}, "the UART set-up's 1 ms"},
+        {2, 25, 1025, "9600 baud: up to the window"},
+        {16, 25, 1025, "1200 baud: up to the window"},
+        {16, 10, 1016, "a window shorter than the library's wait keeps the wait"},
+        {2, 0, 1002, "window 0: the library's own wait"},
+        {0, 0, 1000, "nothing asked, no window: no wait"},
     };
-    for (const Case& c : cases) {
-        plat::DelayPlan p = plat::PlanDelay(c.after_esc, c.asked, c.window, 1000);
-        EXPECT_EQ(p.until_ms, c.plan.until_ms) << c.what;
-        EXPECT_EQ(p.ends_on_byte, c.plan.ends_on_byte) << c.what;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::EscapeWaitEnd(c.asked, c.window, 1000), c.until) << c.what;
 }
 
 TEST(LineFrame, NamedAsTerminalProgramsShowIt)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,8 +193,10 @@ TEST_F(SerialPty, LineStatusShowsDataReadyOnlyWhenAByteIsWaiting)
     SetCOM(0, 12);
     EXPECT_EQ(plat::Current().PortIn(0x3FD), 0x60);  // transmitter empty, nothing received
     Send("k");
+    // Status reads do not wait: the byte shows once the pty has passed it on.
     uint8_t lsr = 0;
-    for (int i = 0; i < 1000 && !(lsr & 0x01); ++i)
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !(lsr & 0x01) && std::chrono::steady_clock::now() < end;)
         lsr = plat::Current().PortIn(0x3FD);
     EXPECT_EQ(lsr, 0x61);
     EXPECT_EQ(plat::Current().PortIn(0x3F8), 'k');

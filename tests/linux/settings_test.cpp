@@ -97,14 +97,16 @@ TEST(ErrorText, EveryErrorHasItsOwnText)
 {
     std::vector<std::string> seen;
     for (KorvelError e : {KORVEL_OK, KORVEL_ERR_SETTING, KORVEL_ERR_TERMINAL_SMALL, KORVEL_ERR_LINE_OPEN,
-                          KORVEL_ERR_LINE_SETUP, KORVEL_ERR_INPUT_ENDED, KORVEL_ERR_HANGUP, KORVEL_ERR_WRITE,
-                          KORVEL_SESSION_ENDED, KORVEL_SESSION_IDLE}) {
+                          KORVEL_ERR_LINE_SETUP, KORVEL_ERR_INPUT_ENDED, KORVEL_ERR_HANGUP, KORVEL_ERR_WRITE}) {
         std::string text = KorvelErrorText(e);
         EXPECT_FALSE(text.empty());
         for (const std::string& s : seen)
             EXPECT_NE(s, text) << "error " << e;
         seen.push_back(text);
     }
+    // 8 was the end of a session in 0.2, which is no error any more.
+    for (int other : {8, 9, -1})
+        EXPECT_STREQ(KorvelErrorText(static_cast<KorvelError>(other)), "unknown error") << other;
 }
 
 }  // namespace

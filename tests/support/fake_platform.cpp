@@ -1,15 +1,19 @@
 #include "fake_platform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
+#include "korvel/rxtx.h"
 #include "korvel/uart.h"
 
 namespace fake {
 
 namespace {
-// Consecutive empty line-status polls after which the fake takes the reader to
-// be waiting and moves the clock on to the next scripted arrival.
-constexpr unsigned kIdlePolls = 1000;
+// Consecutive empty line-status polls, with no wait for input or delay in
+// between, after which the fake takes the code under test to be stuck: it
+// polls for a byte that cannot come, since only a wait moves the clock.
+constexpr unsigned kStuckPolls = 100000;
 }  // namespace
 
 FakePlatform::FakePlatform()
@@ -101,19 +105,11 @@ uint8_t FakePlatform::PortIn(uint16_t port)
         v = line_control;
         break;
     case kUartLsr: {
-        bool ready = !rx_.empty() && rx_.front().at_us <= now_us;
-        if (!ready) {
-            if (++empty_polls_ >= kIdlePolls) {
-                empty_polls_ = 0;
-                if (rx_.empty() && on_line_wait)
-                    on_line_wait();
-                if (rx_.empty())
-                    throw ScriptEnded{"serial line script ended"};
-                now_us = rx_.front().at_us;
-            }
-        } else {
+        bool ready = ByteDue();
+        if (ready)
             empty_polls_ = 0;
-        }
+        else if (++empty_polls_ >= kStuckPolls)
+            throw ScriptEnded{"the line was polled for a byte without a wait for input"};
         bool thre = busy_left_ == 0;
         if (!thre)
             --busy_left_;
@@ -158,7 +154,45 @@ void FakePlatform::Delay(unsigned ms)
 {
     delays.push_back(ms);
     now_us += static_cast<uint64_t>(ms) * 1000;
+    empty_polls_ = 0;
 }
+
+bool FakePlatform::WaitInput(uint16_t port, int ms)
+{
+    seam.push_back({SeamCall::kWaitInput, port, ms, console.size() + transmitted.size()});
+    empty_polls_ = 0;
+    const uint64_t limit_us = ms < 0 ? UINT64_MAX : now_us + static_cast<uint64_t>(ms) * 1000;
+    if (port == kPortConsole) {
+        // The keyboard's script has no times: a key is there or it is not.
+        if (keys.empty() && ms >= 0)
+            now_us = limit_us;
+        return ms < 0 || !keys.empty();
+    }
+    if (ByteDue())
+        return true;
+    if (rx_.empty() && on_line_wait)
+        on_line_wait();
+    if (rx_.empty()) {
+        if (ms < 0)
+            throw ScriptEnded{"serial line script ended"};
+        now_us = limit_us;
+        return false;
+    }
+    if (rx_.front().at_us > limit_us) {
+        now_us = limit_us;
+        return false;
+    }
+    now_us = std::max(now_us, rx_.front().at_us);
+    return true;
+}
+
+void FakePlatform::EscapeWait(uint16_t port, unsigned ms)
+{
+    seam.push_back({SeamCall::kEscapeWait, port, static_cast<int>(ms), console.size() + transmitted.size()});
+    Delay(ms);
+}
+
+void FakePlatform::Invalidate(uint16_t port) { seam.push_back({SeamCall::kInvalidate, port, 0, console.size() + transmitted.size()}); }
 
 std::string Escaped(std::string_view bytes)
 {

@@ -23,6 +23,18 @@ struct ScriptEnded {
     const char* what;
 };
 
+// A call through which the library tells the platform what it is doing.
+struct SeamCall {
+    enum Kind { kWaitInput, kEscapeWait, kInvalidate };
+    Kind kind;
+    uint16_t port;
+    int ms;  // WaitInput's limit, EscapeWait's time; 0 for Invalidate
+    // Bytes sent so far, on the console and the line together, when the
+    // call was made: where it falls in the output. Not compared.
+    size_t sent = 0;
+    bool operator==(const SeamCall& o) const { return kind == o.kind && port == o.port && ms == o.ms; }
+};
+
 struct PortAccess {
     uint16_t offset;  // from the UART base
     uint8_t value;
@@ -59,9 +71,11 @@ public:
     uint16_t base = kCom1Base;
     void Receive(uint8_t b, uint64_t at_us);
     void ReceiveNow(std::string_view bytes);  // all already waiting
-    // Called when a run of line status reads found nothing received and
-    // nothing left to deliver: the program waits for a byte on the line, so
-    // a test may look at what was sent or have more bytes arrive.
+    // Called when the program says it waits for input on the line and
+    // nothing is left to deliver, so that a test may look at what was sent
+    // or have more bytes arrive; with none, a wait without a time limit ends
+    // the script. A wait moves the clock on to the next arrival, or by its
+    // time limit when the arrival is later.
     std::function<void()> on_line_wait;
     bool receiving() const { return !rx_.empty(); }
     std::vector<PortAccess> log;
@@ -72,6 +86,9 @@ public:
     uint8_t divisor_high = 0;
     uint64_t now_us = 0;
     std::vector<unsigned> delays;
+    // WaitInput, EscapeWait and Invalidate in order, apart from the register
+    // accesses and delays; an escape wait is a delay of its time too.
+    std::vector<SeamCall> seam;
     void ClearLog() { log.clear(); }
     // Accesses with the UART base subtracted, writes only or all.
     std::vector<PortAccess> Writes() const;
@@ -85,8 +102,13 @@ public:
     uint8_t PortIn(uint16_t port) override;
     void PortOut(uint16_t port, uint8_t value) override;
     void Delay(unsigned ms) override;
+    bool WaitInput(uint16_t port, int ms) override;
+    void EscapeWait(uint16_t port, unsigned ms) override;
+    void Invalidate(uint16_t port) override;
 
 private:
+    bool ByteDue() const { return !rx_.empty() && rx_.front().at_us <= now_us; }
+
     struct Arrival {
         uint64_t at_us;
         uint8_t byte;

@@ -1,5 +1,6 @@
 // Terminal link: mode selection and UART set-up, byte output in both modes,
 // key input from the serial line and the console, fatal messages.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ostream>
@@ -184,7 +185,7 @@ std::string Show(const SerialKeys& k)
     return s;
 }
 
-class SerialKeyTest : public LinkTest, public ::testing::WithParamInterface<SerialKeys> {
+class SerialLineTest : public LinkTest {
 protected:
     void SetUp() override
     {
@@ -195,6 +196,8 @@ protected:
         plat.now_us = 0;
     }
 };
+
+class SerialKeyTest : public SerialLineTest, public ::testing::WithParamInterface<SerialKeys> {};
 
 // Times are absolute; the escape byte starts a 2 ms wait at its arrival.
 TEST_P(SerialKeyTest, DeliversTheKeyCodesOfTheTable)
@@ -285,6 +288,103 @@ TEST_F(SerialKeyTest, ReadsOnlyTheLineStatusAndReceiveRegisters)
     EXPECT_EQ(RxChar(), 0x5B41);
     for (const auto& a : plat.log)
         EXPECT_TRUE(!a.write && (a.offset == 0 || a.offset == 5)) << Dump(plat.log);
+}
+
+// --- What RxChar tells the platform ---------------------------------------
+
+using fake::SeamCall;
+
+SeamCall WaitLine(int ms = -1) { return {SeamCall::kWaitInput, kCom1Base, ms}; }
+SeamCall EscapeWaitOf(int ms) { return {SeamCall::kEscapeWait, kCom1Base, ms}; }
+
+std::string Show(const std::vector<SeamCall>& calls)
+{
+    std::string s;
+    for (const auto& c : calls) {
+        const char* kind = c.kind == SeamCall::kWaitInput ? "WaitInput" : c.kind == SeamCall::kEscapeWait ? "EscapeWait" : "Invalidate";
+        s += std::string(kind) + "(" + std::to_string(c.port) + ", " + std::to_string(c.ms) + ") ";
+    }
+    return s;
+}
+
+struct SeamCase {
+    const char* name;
+    std::vector<Arrival> line;
+    std::vector<SeamCall> calls;
+    friend void PrintTo(const SeamCase& k, std::ostream* os)
+    {
+        for (const char* p = k.name; *p; ++p)
+            *os << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    }
+};
+
+class SerialSeamTest : public SerialLineTest, public ::testing::WithParamInterface<SeamCase> {};
+
+// Every look for a byte follows a wait for input on the line, without a time
+// limit; the wait after an ESC is the escape wait of BaudDelay, and there is
+// no other delay.
+TEST_P(SerialSeamTest, SaysWhenItWaitsForAByteAndForTheRestOfAKey)
+{
+    const SeamCase& c = GetParam();
+    for (const auto& a : c.line)
+        plat.Receive(a.byte, a.at_us);
+    RxChar();
+    EXPECT_EQ(Show(plat.seam), Show(c.calls));
+    EXPECT_EQ(plat.delays.size(), static_cast<size_t>(std::count(c.calls.begin(), c.calls.end(), EscapeWaitOf(2))))
+        << "a delay other than the escape wait's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialSeamTest,
+    ::testing::Values(SeamCase{"plain byte", {{'a', 0}}, {WaitLine()}},
+                      SeamCase{"plain byte later", {{'a', 10'000'000}}, {WaitLine()}},
+                      SeamCase{"ESC alone", {{ESC, 0}}, {WaitLine(), EscapeWaitOf(2)}},
+                      SeamCase{"Up", {{ESC, 0}, {'[', 0}, {'A', 0}}, {WaitLine(), EscapeWaitOf(2), WaitLine(), WaitLine()}},
+                      SeamCase{"ESC x ESC O B",
+                               {{ESC, 0}, {'x', 0}, {ESC, 0}, {'O', 0}, {'B', 0}},
+                               {WaitLine(), EscapeWaitOf(2), WaitLine(), WaitLine(), EscapeWaitOf(2), WaitLine(),
+                                WaitLine()}}));
+
+// While it waits the library does not poll: the platform's wait is where the
+// time passes, and one look then finds the byte.
+TEST_F(SerialLineTest, AByteThatComesLaterIsFoundWithOneLookAfterTheWait)
+{
+    plat.Receive('q', 10'000'000);
+    EXPECT_EQ(RxChar(), 'q');
+    const std::vector<PortAccess> expected{Read(5, 0x61, 10'000'000), Read(0, 'q', 10'000'000)};
+    EXPECT_EQ(Dump(plat.log), Dump(expected));
+}
+
+TEST_F(SerialLineTest, TheEscapeWaitIsOnTheLineInUseWithItsBaudDelay)
+{
+    plat.base = 0x2E8;
+    SetCOM(3, 96);  // BaudDelay 16
+    plat.seam.clear();
+    plat.ReceiveNow("\x1B");
+    EXPECT_EQ(RxChar(), 27);
+    EXPECT_EQ(Show(plat.seam), Show({{SeamCall::kWaitInput, 0x2E8, -1}, {SeamCall::kEscapeWait, 0x2E8, 16}}));
+}
+
+TEST_F(LinkTest, ConsoleModeWaitsForInputOnceBeforeEachKey)
+{
+    SetCOM(4, 12);
+    plat.Key('a');
+    plat.ExtKey(80);
+    EXPECT_EQ(RxChar(), 'a');
+    EXPECT_EQ(RxChar(), kKeyDown);
+    const SeamCall console{SeamCall::kWaitInput, kPortConsole, -1};
+    EXPECT_EQ(Show(plat.seam), Show({console, console})) << "one wait for the extended key and its scan code";
+    EXPECT_EQ(plat.getch_calls, 3);
+    EXPECT_TRUE(plat.delays.empty());
+}
+
+TEST_F(LinkTest, SetUpAndOutputTellThePlatformNothing)
+{
+    SetCOM(0, 12);
+    TxString("abc");
+    SetCOM(4, 12);
+    TxString("abc");
+    EXPECT_TRUE(plat.seam.empty()) << Show(plat.seam);
 }
 
 // --- RxChar, console mode -------------------------------------------------
