@@ -41,6 +41,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
       in_(settings.console_in),
       out_(settings.console_out),
       screen_(&out_, settings.charset, settings.wire),
+      utf8_(settings.charset == Charset::kUtf8),
       keys_(settings.escdelay_ms)
 {
     keyboard_tty_ = isatty(in_.fd()) != 0;
@@ -221,7 +222,8 @@ int LinuxPlatform::Getch()
             // With signal keys off, ^C arrives as a byte and ends the program.
             if (b == 3 && keyboard_tty_)
                 tty::Quit(130, nullptr);
-            keys_.Feed(static_cast<uint8_t>(b), now);
+            if (std::optional<uint8_t> c = utf8_.Feed(static_cast<uint8_t>(b)))
+                keys_.Feed(*c, now);
         }
         keys_.Expire(now);
         if (keys_.HasKey())

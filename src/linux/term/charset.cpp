@@ -1,11 +1,12 @@
 #include "charset.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <string.h>
 #include <strings.h>
 
+#include "cp437_unicode.h"
+#include "utf8.h"
 
 namespace plat {
 
@@ -25,33 +26,20 @@ Charset ForCodeset(const char* codeset)
     return Charset::kAscii;
 }
 
-Utf8Table BuildTable()
-{
+constexpr Utf8Table kTable = [] {
     Utf8Table t;
-    for (int b = 0; b < 0x80; ++b) {
-        t.bytes[b][0] = static_cast<char>(b);
-        t.length[b] = 1;
+    for (int b = 0; b < 256; ++b) {
+        char* p = t.bytes[static_cast<size_t>(b)].data();
+        t.length[static_cast<size_t>(b)] = static_cast<uint8_t>(charset::AppendUtf8(p, charset::kCp437[static_cast<size_t>(b)]) - p);
     }
-    iconv_t cd = iconv_open("UTF-8", "IBM437");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        cd = iconv_open("UTF-8", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return t;
-    bool ok = true;
-    for (int b = 0x80; b < 0x100 && ok; ++b) {
-        char in = static_cast<char>(b);
-        char* inp = &in;
-        size_t inleft = 1;
-        char* outp = t.bytes[b].data();
-        size_t outleft = t.bytes[b].size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        ok = iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0;
-        t.length[b] = static_cast<uint8_t>(t.bytes[b].size() - outleft);
+    for (int b = 0; b < 0x20; ++b) {
+        char* p = t.low[static_cast<size_t>(b)].data();
+        t.low_length[static_cast<size_t>(b)] = static_cast<uint8_t>(charset::AppendUtf8(p, charset::kCp437Low[static_cast<size_t>(b)]) - p);
     }
-    iconv_close(cd);
-    t.ok = ok;
     return t;
-}
+}();
+
+static_assert(kTable.Of(0xB0) == "\xE2\x96\x91" && kTable.Of(0x1E) == "\x1E" && kTable.Glyph(0x1E) == "\xE2\x96\xB2");
 
 }  // namespace
 
@@ -69,10 +57,14 @@ Charset LocaleCharset(std::span<const char* const> names)
     return Charset::kAscii;
 }
 
-const Utf8Table& Cp437ToUtf8()
+const Utf8Table& Cp437ToUtf8() { return kTable; }
+
+void Utf8Output::Convert(std::span<const uint8_t> in, std::string& out, LowBytes low)
 {
-    static const Utf8Table table = BuildTable();
-    return table;
+    for (uint8_t b : in) {
+        const bool text = scan_.Take(b) && IsText(b, low);
+        out += text ? kTable.Glyph(b) : kTable.Of(b);
+    }
 }
 
 }  // namespace plat
