@@ -115,10 +115,11 @@ TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
     EXPECT_EQ(RxChar(), 27);  // a lone Escape, once its delay has passed
 }
 
-// Cells whose character is a byte below 0x20 (a window with arrows, a heart
-// and a face in it, as TxRect sends them): a UTF-8 terminal shows the glyphs
-// a PC has for them, an ASCII one their likeness, in pass and in lean mode,
-// and the frame after them stays in its column. A code page 437 terminal
+// Cells whose character is a byte below 0x20 (a window with triangles, a
+// heart, a face, and tab, SO and SI as text, as TxRect sends them): a UTF-8
+// terminal shows the glyphs a PC has for them, an ASCII one their likeness,
+// in pass and in lean mode, and the frame after them stays in its column and
+// in its line drawing. A code page 437 terminal
 // gets the library's bytes as they are: each such cell, then a position.
 TEST_F(Console, LowBytesDrawnInAWindowShowAsTheirGlyphs)
 {
@@ -129,10 +130,10 @@ TEST_F(Console, LowBytesDrawnInAWindowShowAsTheirGlyphs)
     };
     const std::u32string frame = U"┌──────────────────┐";
     const Case cases[] = {
-        {"utf8", plat::Wire::kPass, U"│ ▲▼♥☺ up          │"},
-        {"utf8", plat::Wire::kLean, U"│ ▲▼♥☺ up          │"},
-        {"ascii", plat::Wire::kPass, U"│ ^vvo up          │"},
-        {"ascii", plat::Wire::kLean, U"│ ^vvo up          │"},
+        {"utf8", plat::Wire::kPass, U"│ ▲▼♥☺○♫☼ up       │"},
+        {"utf8", plat::Wire::kLean, U"│ ▲▼♥☺○♫☼ up       │"},
+        {"ascii", plat::Wire::kPass, U"│ ^vvooD* up       │"},
+        {"ascii", plat::Wire::kLean, U"│ ^vvooD* up       │"},
         {"cp437", plat::Wire::kPass, U""},
     };
     for (const Case& c : cases) {
@@ -149,14 +150,16 @@ TEST_F(Console, LowBytesDrawnInAWindowShowAsTheirGlyphs)
         Window* w = WinOpen(desktop, 10, 5, 29, 7);
         ASSERT_NE(w, nullptr);
         WinClear(w, "", ' ', 0x07, 1);
-        WinPairXY(w, 2, 1, 0x07, "\x1E\x1F\x03\x01 up");
+        WinPairXY(w, 2, 1, 0x07, "\x1E\x1F\x03\x01\t\x0E\x0F up");
         WinTx(w);
         p.FlushAll();
         const std::string sent = Shown();
         WinFastClose(w);
         mFreeAll();
         if (c.row.empty()) {
-            EXPECT_NE(sent.find("\xB3 \x1E\x1B[7;14H\x1F\x1B[7;15H\x03\x1B[7;16H\x01\x1B[7;17H up"), std::string::npos)
+            EXPECT_NE(sent.find("\xB3 \x1E\x1B[7;14H\x1F\x1B[7;15H\x03\x1B[7;16H\x01\x1B[7;17H\t\x1B[7;18H\x0E\x1B[7;19H"
+                                "\x0F\x1B[7;20H up"),
+                      std::string::npos)
                 << fake::Escaped(sent);
             continue;
         }
