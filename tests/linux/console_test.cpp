@@ -157,9 +157,9 @@ TEST_F(Console, LowBytesDrawnInAWindowShowAsTheirGlyphs)
         WinFastClose(w);
         mFreeAll();
         if (c.row.empty()) {
-            EXPECT_NE(sent.find("\xB3 \x1E\x1B[7;14H\x1F\x1B[7;15H\x03\x1B[7;16H\x01\x1B[7;17H\t\x1B[7;18H\x0E\x1B[7;19H"
-                                "\x0F\x1B[7;20H up"),
-                      std::string::npos)
+            const std::string cells = "\xB3 \x1E\x1B[7;14H\x1F\x1B[7;15H\x03\x1B[7;16H\x01\x1B[7;17H"
+                                      "\t\x1B[7;18H\x0E\x1B[7;19H\x0F\x1B[7;20H up";
+            EXPECT_NE(sent.find(cells), std::string::npos)
                 << fake::Escaped(sent);
             continue;
         }

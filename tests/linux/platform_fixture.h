@@ -62,7 +62,9 @@ protected:
     plat::LinuxPlatform& Make(const char* charset = "utf8")
     {
         const std::string c = charset;
-        settings.charset = c == "utf8" ? plat::Charset::kUtf8 : c == "ascii" ? plat::Charset::kAscii : plat::Charset::kCp437;
+        settings.charset = c == "utf8"    ? plat::Charset::kUtf8
+                           : c == "ascii" ? plat::Charset::kAscii
+                                          : plat::Charset::kCp437;
         if (pipe2(kb_, O_CLOEXEC) != 0 || pipe2(screen_, O_CLOEXEC) != 0)
             ADD_FAILURE() << "pipe";
         fcntl(screen_[0], F_SETFL, O_NONBLOCK);

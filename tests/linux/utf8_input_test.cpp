@@ -36,8 +36,9 @@ struct Case {
 
 TEST(Utf8Input, TypedCharactersBecomeTheirCodePage437ByteAndTheRestIsDropped)
 {
+    const std::string kAsciiAndSequences = "a Z9\r\n\t\x08\x7F\x1B[A\x1BOP\x1B[24~"s + '\0';
     const std::vector<Case> cases = {
-        {"ASCII, controls and sequences pass", "a Z9\r\n\t\x08\x7F\x1B[A\x1BOP\x1B[24~"s + '\0', "a Z9\r\n\t\x08\x7F\x1B[A\x1BOP\x1B[24~"s + '\0'},
+        {"ASCII, controls and sequences pass", kAsciiAndSequences, kAsciiAndSequences},
         {"accented letters", "\u00E9\u00D1\u00FC\u00C7", "\x82\xA5\x81\x80"},
         {"shade, lines, block", "\u2591\u2554\u2550\u2502\u2588", "\xB0\xC9\xCD\xB3\xDB"},
         {"greek, sharp s, no-break space", "\u03C0\u00DF\u00A0", "\xE3\xE1\xFF"},

@@ -26,20 +26,23 @@ Charset ForCodeset(const char* codeset)
     return Charset::kAscii;
 }
 
+// One byte's UTF-8 form into `bytes`, its length returned.
+constexpr uint8_t Encode(std::array<char, 4>& bytes, char32_t u)
+{
+    return static_cast<uint8_t>(charset::AppendUtf8(bytes.data(), u) - bytes.data());
+}
+
 constexpr Utf8Table kTable = [] {
     Utf8Table t;
-    for (int b = 0; b < 256; ++b) {
-        char* p = t.bytes[static_cast<size_t>(b)].data();
-        t.length[static_cast<size_t>(b)] = static_cast<uint8_t>(charset::AppendUtf8(p, charset::kCp437[static_cast<size_t>(b)]) - p);
-    }
-    for (int b = 0; b < 0x20; ++b) {
-        char* p = t.low[static_cast<size_t>(b)].data();
-        t.low_length[static_cast<size_t>(b)] = static_cast<uint8_t>(charset::AppendUtf8(p, charset::kCp437Low[static_cast<size_t>(b)]) - p);
-    }
+    for (size_t b = 0; b < t.bytes.size(); ++b)
+        t.length[b] = Encode(t.bytes[b], charset::kCp437[b]);
+    for (size_t b = 0; b < t.low.size(); ++b)
+        t.low_length[b] = Encode(t.low[b], charset::kCp437Low[b]);
     return t;
 }();
 
-static_assert(kTable.Of(0xB0) == "\xE2\x96\x91" && kTable.Of(0x1E) == "\x1E" && kTable.Glyph(0x1E) == "\xE2\x96\xB2");
+static_assert(kTable.Of(0xB0) == "\xE2\x96\x91" && kTable.Of(0x1E) == "\x1E");
+static_assert(kTable.Glyph(0x1E) == "\xE2\x96\xB2" && kTable.Glyph(0x82) == "\xC3\xA9");
 
 }  // namespace
 
