@@ -37,7 +37,8 @@ const char* KorvelErrorText(KorvelError error);
 /* How a terminal shows the library's code page 437 characters. */
 typedef enum KorvelCharset {
     KORVEL_CHARSET_AUTO = 0, /* console: the locale decides; a line: code page 437 */
-    KORVEL_CHARSET_UTF8,     /* converted to UTF-8 */
+    KORVEL_CHARSET_UTF8,     /* converted to UTF-8; typed characters read
+                                back as code page 437 */
     KORVEL_CHARSET_CP437,    /* sent as they are */
     KORVEL_CHARSET_ASCII     /* lines and corners from the DEC special graphics
                                 set, every other character as its closest ASCII */

@@ -1,5 +1,6 @@
 #include "cp437_unicode.h"
 #include "korvel/rxtx.h"
+#include "utf8.h"
 
 namespace {
 
@@ -38,33 +39,6 @@ private:
     bool cut_ = false;
 };
 
-struct Lead {
-    int length;         // bytes of the whole sequence
-    uint8_t mask;       // bits of the code point in the lead byte
-    uint8_t low, high;  // allowed range of the second byte: no overlong forms,
-                        // no surrogates, nothing above U+10FFFF
-};
-
-// For a byte of 0x80 or more; a length of 0 is a byte no sequence starts with.
-constexpr Lead LeadOf(uint8_t b)
-{
-    if (b >= 0xC2 && b <= 0xDF)
-        return {2, 0x1F, 0x80, 0xBF};
-    if (b == 0xE0)
-        return {3, 0x0F, 0xA0, 0xBF};
-    if (b == 0xED)
-        return {3, 0x0F, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF)
-        return {3, 0x0F, 0x80, 0xBF};
-    if (b == 0xF0)
-        return {4, 0x07, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3)
-        return {4, 0x07, 0x80, 0xBF};
-    if (b == 0xF4)
-        return {4, 0x07, 0x80, 0x8F};
-    return {0, 0, 0, 0};
-}
-
 }  // namespace
 
 uint32_t StrUtf8ToCp437(char* out, uint32_t out_size, const char* utf8)
@@ -76,7 +50,7 @@ uint32_t StrUtf8ToCp437(char* out, uint32_t out_size, const char* utf8)
             o.Put(static_cast<char>(*p++));
             continue;
         }
-        const Lead lead = LeadOf(*p);
+        const charset::Utf8Lead lead = charset::Utf8LeadOf(*p);
         if (lead.length == 0) {
             o.Put(kMissing);
             ++p;
@@ -109,19 +83,9 @@ uint32_t StrCp437ToUtf8(char* out, uint32_t out_size, const char* cp437)
     Output o(out, out_size);
     const auto* p = reinterpret_cast<const unsigned char*>(cp437 != nullptr ? cp437 : "");
     for (; *p != '\0'; ++p) {
-        const char32_t u = charset::kCp437[*p];
         char bytes[3];
-        uint32_t n = 0;
-        if (u < 0x80) {
-            bytes[n++] = static_cast<char>(u);
-        } else if (u < 0x800) {
-            bytes[n++] = static_cast<char>(0xC0 | (u >> 6));
-            bytes[n++] = static_cast<char>(0x80 | (u & 0x3F));
-        } else {  // the table holds nothing above U+FFFF
-            bytes[n++] = static_cast<char>(0xE0 | (u >> 12));
-            bytes[n++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (u & 0x3F));
-        }
+        const char* end = charset::AppendUtf8(bytes, charset::kCp437[*p]);
+        const auto n = static_cast<uint32_t>(end - bytes);
         o.Put(bytes, n);
     }
     return o.Finish();

@@ -40,6 +40,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
       in_(settings.console_in),
       out_(settings.console_out),
       screen_(&out_, settings.charset, settings.wire),
+      utf8_(settings.charset == Charset::kUtf8),
       keys_(settings.escdelay_ms)
 {
     keyboard_tty_ = isatty(in_.fd()) != 0;
@@ -247,7 +248,8 @@ bool LinuxPlatform::WaitKey(int ms)
                 stop_.Note(Stop::Interrupted());
                 return false;
             }
-            keys_.Feed(static_cast<uint8_t>(b), now);
+            if (std::optional<uint8_t> c = utf8_.Feed(static_cast<uint8_t>(b)))
+                keys_.Feed(*c, now);
         }
         keys_.Expire(now);
         if (keys_.HasKey())

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "settings.h"
 #include "proto/telnet.h"
+#include "proto/utf8_input.h"
 #include "term_output.h"
 #include "uart8250.h"
 
@@ -72,6 +73,8 @@ private:
     FdReader in_;
     FdWriter out_;
     TermOutput screen_;
+    // A UTF-8 keyboard's characters as code page 437 bytes, before the keys.
+    Utf8Input utf8_;
     KeyDecoder keys_;
     bool keyboard_tty_ = false;
     bool screen_tty_ = false;

@@ -1,6 +1,7 @@
 #include "term_output.h"
 
 #include <span>
+#include <string_view>
 
 namespace plat {
 
@@ -10,19 +11,23 @@ CharCosts CostsFor(Charset charset)
 {
     CharCosts c = OneBytePerChar();
     if (charset == Charset::kUtf8)
-        for (int b = 0x80; b < 0x100; ++b)
-            c[static_cast<size_t>(b)] = Cp437ToUtf8().length[static_cast<size_t>(b)];
+        for (int b = 0; b < 0x100; ++b)
+            c[static_cast<size_t>(b)] = static_cast<uint8_t>(Cp437ToUtf8().Glyph(static_cast<uint8_t>(b)).size());
     return c;
 }
+
+// A code page 437 terminal gets the low bytes as they are, and what it
+// makes of them is not known; the other character sets show their glyphs.
+LowBytes LowBytesFor(Charset charset) { return charset == Charset::kCp437 ? LowBytes::kControls : LowBytes::kGlyphs; }
 
 }  // namespace
 
 TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows)
     : out_(out),
-      charset_(charset == Charset::kUtf8 && !Cp437ToUtf8().ok ? Charset::kCp437 : charset),
+      charset_(charset),
       wire_(wire),
-      model_(rows),
-      shown_(rows),
+      model_(rows, LowBytesFor(charset)),
+      shown_(rows, LowBytesFor(charset)),
       costs_(CostsFor(charset_))
 {
     // What the terminal shows at start is not known.
@@ -30,34 +35,19 @@ TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows)
     shown_.MarkUnknown();
 }
 
-void TermOutput::Emit(uint8_t b)
-{
-    switch (charset_) {
-    case Charset::kCp437: out_->Put(b); break;
-    case Charset::kUtf8:
-        if (b < 0x80) {
-            out_->Put(b);
-        } else {
-            std::string_view u = Cp437ToUtf8().Of(b);
-            out_->Put(u.data(), u.size());
-        }
-        break;
-    case Charset::kAscii:
-        scratch_.clear();
-        fallback_.Convert(std::span<const uint8_t>(&b, 1), scratch_);
-        out_->Put(scratch_.data(), scratch_.size());
-        break;
-    }
-}
-
-void TermOutput::Emit(std::string_view bytes)
+void TermOutput::Emit(std::string_view bytes, LowBytes low)
 {
     if (charset_ == Charset::kCp437) {
         out_->Put(bytes.data(), bytes.size());
         return;
     }
-    for (char c : bytes)
-        Emit(static_cast<uint8_t>(c));
+    const std::span<const uint8_t> in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    scratch_.clear();
+    if (charset_ == Charset::kUtf8)
+        utf8_.Convert(in, scratch_, low);
+    else
+        fallback_.Convert(in, scratch_, low);
+    out_->Put(scratch_.data(), scratch_.size());
 }
 
 void TermOutput::Put(const char* p, size_t n)
@@ -68,7 +58,7 @@ void TermOutput::Put(const char* p, size_t n)
 
 void TermOutput::PutOutside(const char* p, size_t n)
 {
-    Emit(std::string_view(p, n));
+    Emit(std::string_view(p, n), LowBytes::kControls);
     model_.MarkUnknown();
     shown_.MarkUnknown();
 }
@@ -131,7 +121,7 @@ void TermOutput::Hold(std::string_view notice)
     held_ = true;
     std::string bytes = "\x1B[m\x1B[2J\x1B[1;1H";
     bytes += notice;
-    Emit(bytes);
+    Emit(bytes, LowBytes::kControls);
     out_->Flush();
     shown_.MarkUnknown();
 }

@@ -72,8 +72,10 @@ public:
 
 private:
     void SendModel();
-    void Emit(uint8_t b);
-    void Emit(std::string_view bytes);
+    void Emit(uint8_t b) { Emit(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
+    // `low` kControls: text that is no part of the screen, in which a low
+    // byte keeps its control meaning.
+    void Emit(std::string_view bytes, LowBytes low = LowBytes::kGlyphs);
 
     FdWriter* out_;
     Charset charset_;
@@ -81,6 +83,7 @@ private:
     TermModel model_;
     TermModel shown_;
     CharCosts costs_;
+    Utf8Output utf8_;
     Cp437Fallback fallback_;
     std::string scratch_;
     bool dirty_ = false;  // the model took bytes since the last flush

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "proto/escape_window.h"
 #include "proto/telnet.h"
@@ -202,6 +203,7 @@ void Uart8250::Open()
     opened_ms_ = NowMs();
     if (line_.keys == LineKeys::kTerminal)
         keys_.emplace(line_.escdelay_ms);
+    utf8_ = Utf8Input(line_.charset == Charset::kUtf8);
     if (tty_fd_ >= 0) {
         // The registers start as the line is set now.
         tcflag_t size = base_.c_cflag & CSIZE;
@@ -326,15 +328,19 @@ void Uart8250::CheckInput()
 // them, so that a flood still fills the reader and is dropped there.
 void Uart8250::Pump()
 {
-    if (!keys_)
+    if (!keys_) {
+        while (!decoded_ && !in_->Empty())
+            decoded_ = utf8_.Feed(static_cast<uint8_t>(in_->Get()));
         return;
+    }
     uint64_t now = NowMs();
     // A partial sequence is decided on what the line holds by then, not on
     // what a busy program has not read yet.
     if (std::optional<uint64_t> d = keys_->Deadline(); d && *d <= now && in_->Empty())
         in_->Fill(0);
     while (!keys_->HasByte() && !in_->Empty())
-        keys_->Feed(static_cast<uint8_t>(in_->Get()), now);
+        if (std::optional<uint8_t> b = utf8_.Feed(static_cast<uint8_t>(in_->Get())))
+            keys_->Feed(*b, now);
     keys_->Expire(in_->Empty() && in_->ended() ? UINT64_MAX / 2 : now);
 }
 
@@ -433,7 +439,7 @@ uint8_t Uart8250::Receive()
     }
     if (Ready()) {
         bool alone = false;
-        last_rx_ = keys_ ? keys_->NextByte(&alone) : static_cast<uint8_t>(in_->Get());
+        last_rx_ = keys_ ? keys_->NextByte(&alone) : *std::exchange(decoded_, std::nullopt);
         escape_alone_ = alone;
         keyed_ = true;
     }

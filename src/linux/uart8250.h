@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
+#include "proto/utf8_input.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"
@@ -95,7 +96,7 @@ private:
     int KeyWaitMs() const;
     void SendNotice(const std::string& message);
     void Pump();
-    bool Ready() const { return keys_ ? keys_->HasByte() : !in_->Empty(); }
+    bool Ready() const { return keys_ ? keys_->HasByte() : decoded_.has_value(); }
     int WaitLimit() const;
     void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
@@ -112,6 +113,10 @@ private:
     // Between the received bytes and the receive register, unless the line
     // hands the library its bytes as they are.
     std::optional<KeyNormaliser> keys_;
+    // Before either: a UTF-8 terminal's characters as code page 437 bytes,
+    // and without the normaliser the next byte for the library.
+    Utf8Input utf8_{false};
+    std::optional<uint8_t> decoded_;
     // The last byte received was an Escape key of its own: the next line
     // status read shows nothing waiting, so that the library takes it alone.
     bool escape_alone_ = false;

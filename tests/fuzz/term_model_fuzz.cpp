@@ -1,5 +1,8 @@
-// Random bytes into a terminal model; the lean update from a state seen
-// earlier in the same stream, applied to a second model, must reproduce it.
+// Random bytes into a terminal model, its low bytes taken as controls or as
+// text; the lean update from a state seen earlier in the same stream,
+// applied to a second model, must reproduce it. Along the way the model is
+// inside or outside a sequence exactly where the output's scanner says it
+// is, and a byte the scanner calls text becomes the cell the model writes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,17 +11,47 @@
 
 #include "term_compare.h"
 #include "term_model.h"
+#include "text_bytes.h"
 #include "wire_lean.h"
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+void CheckScan(const plat::TermModel& start, std::span<const uint8_t> bytes)
+{
+    plat::TermModel m = start;
+    plat::SequenceScan scan;
+    for (uint8_t b : bytes) {
+        Check(scan.AtGround() == m.AtGround());
+        const bool text = scan.Take(b) && plat::IsText(b, m.Low());
+        const bool wraps = m.PendingWrap();
+        const int row = m.Row(), col = m.Col();
+        m.Feed(b);
+        if (text)
+            Check(wraps ? m.At(m.Row(), 0).ch == b : m.At(row, col).ch == b);
+    }
+    Check(scan.AtGround() == m.AtGround());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const int rows = 1 + data[0] % plat::TermModel::kMaxRows;
+    const int rows = 1 + (data[0] & 0x7F) % plat::TermModel::kMaxRows;
+    const plat::LowBytes low = (data[0] & 0x80) != 0 ? plat::LowBytes::kGlyphs : plat::LowBytes::kControls;
     const size_t split = 2 + (size - 2) * data[1] / 256;
     const std::span<const uint8_t> bytes(data + 2, size - 2);
 
-    plat::TermModel earlier(rows);
+    CheckScan(plat::TermModel(rows, low), bytes);
+
+    plat::TermModel earlier(rows, low);
     earlier.Feed(bytes.first(split - 2));
     plat::TermModel want = earlier;
     want.Feed(bytes.subspan(split - 2));

@@ -1,9 +1,10 @@
 // The terminal model against libvterm on streams rich in CSI parameters:
 // empty, zero, large and many parameters in the sequences the model follows
-// and in others, text with code page 437 bytes, control bytes. Whatever the
-// model claims (cells, attributes, cursor, pen) must be what libvterm shows;
-// once the model says it does not know, it claims nothing, and the rest of
-// the stream goes to a fresh pair.
+// and in others, text with code page 437 bytes, control bytes, with the low
+// bytes taken as controls or as text (libvterm then fed the output's UTF-8,
+// glyphs and all). Whatever the model claims (cells, attributes, cursor,
+// pen) must be what libvterm shows; once the model says it does not know, it
+// claims nothing, and the rest of the stream goes to a fresh pair.
 #include <vterm.h>
 
 #include <cstdarg>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "charset.h"
 #include "cp437.h"
 #include "term_model.h"
 
@@ -48,7 +50,7 @@ private:
 // console does.
 class Vterm {
 public:
-    explicit Vterm(int rows) : rows_(rows), vt_(vterm_new(rows, TermModel::kCols))
+    Vterm(int rows, plat::LowBytes low) : rows_(rows), low_(low), vt_(vterm_new(rows, TermModel::kCols))
     {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -65,12 +67,16 @@ public:
     {
         vterm_input_write(vt_, "\x18", 1);
         vterm_screen_reset(screen_, 1);
+        glyphs_ = plat::Utf8Output{};
     }
 
     void Feed(uint8_t b)
     {
         std::string u;
-        cp437::AppendUtf8(u, cp437::ToUnicode(b));
+        if (low_ == plat::LowBytes::kGlyphs)
+            glyphs_.Convert(std::span(&b, 1), u);
+        else
+            cp437::AppendUtf8(u, cp437::ToUnicode(b));
         vterm_input_write(vt_, u.data(), u.size());
     }
 
@@ -114,10 +120,10 @@ public:
                 look.SetBold(cell.attrs.bold != 0);
                 look.SetBlink(cell.attrs.blink != 0);
                 look.SetReverse(cell.attrs.reverse != 0);
-                if (ch != cp437::ToUnicode(want.ch) || look != want.look || cell.width != 1)
+                if (ch != cp437::Shown(want.ch) || look != want.look || cell.width != 1)
                     Fail("cell %d,%d: U+%04X look %03x width %d, the model's U+%04X look %03x", r, c,
                          static_cast<unsigned>(ch), look.bits, cell.width,
-                         static_cast<unsigned>(cp437::ToUnicode(want.ch)), want.look.bits);
+                         static_cast<unsigned>(cp437::Shown(want.ch)), want.look.bits);
             }
     }
 
@@ -141,6 +147,8 @@ private:
     }
 
     int rows_;
+    plat::LowBytes low_;
+    plat::Utf8Output glyphs_;
     VTerm* vt_;
     VTermScreen* screen_;
     VTermState* state_;
@@ -230,13 +238,13 @@ std::string Generate(Input& in)
 
 bool EndsSequence(const TermModel& before, const TermModel& after) { return !before.AtGround() && after.AtGround(); }
 
-void Run(int rows, const std::string& stream)
+void Run(int rows, plat::LowBytes low, const std::string& stream)
 {
-    TermModel model(rows);
-    TermModel before(rows);
-    Vterm vt(rows);
+    TermModel model(rows, low);
+    TermModel before(rows, low);
+    Vterm vt(rows, low);
     for (unsigned char b : stream) {
-        if (model.AtGround() && b >= 0x20 && b != 0x7F) {
+        if (model.AtGround() && plat::IsText(b, low)) {
             model.Feed(b);
             vt.Feed(b);
             vt.CheckCursor(model);
@@ -248,7 +256,7 @@ void Run(int rows, const std::string& stream)
             // The byte the model does not follow never reaches libvterm:
             // libvterm must show what the model claimed just before it.
             vt.CheckAll(before);
-            model = TermModel(rows);
+            model = TermModel(rows, low);
             vt.Reset();
             continue;
         }
@@ -271,12 +279,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int rows = 1 + data[0] % TermModel::kMaxRows;
     // The second byte's low bit: the rest as raw bytes, or as steps that
-    // build a stream.
+    // build a stream; its next bit: low bytes as text.
+    const plat::LowBytes low = (data[1] & 2) != 0 ? plat::LowBytes::kGlyphs : plat::LowBytes::kControls;
     Input in(data + 2, size - 2);
     if (data[1] & 1) {
-        Run(rows, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+        Run(rows, low, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
     } else {
-        Run(rows, Generate(in));
+        Run(rows, low, Generate(in));
     }
     return 0;
 }

@@ -118,6 +118,75 @@ TEST_F(Console, KeysTypedAsATerminalSendsThemArriveAsKeyCodes)
     EXPECT_EQ(RxChar(), 27);  // a lone Escape, once its delay has passed
 }
 
+// Cells whose character is a byte below 0x20 (a window with triangles, a
+// heart, a face, and tab, SO and SI as text, as TxRect sends them): a UTF-8
+// terminal shows the glyphs a PC has for them, an ASCII one their likeness,
+// in pass and in lean mode, and the frame after them stays in its column and
+// in its line drawing. A code page 437 terminal
+// gets the library's bytes as they are: each such cell, then a position.
+TEST_F(Console, LowBytesDrawnInAWindowShowAsTheirGlyphs)
+{
+    struct Case {
+        const char* charset;
+        plat::Wire wire;
+        std::u32string row;
+    };
+    const std::u32string frame = U"┌──────────────────┐";
+    const Case cases[] = {
+        {"utf8", plat::Wire::kPass, U"│ ▲▼♥☺○♫☼ up       │"},
+        {"utf8", plat::Wire::kLean, U"│ ▲▼♥☺○♫☼ up       │"},
+        {"ascii", plat::Wire::kPass, U"│ ^vvooD* up       │"},
+        {"ascii", plat::Wire::kLean, U"│ ^vvooD* up       │"},
+        {"cp437", plat::Wire::kPass, U""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + (c.wire == plat::Wire::kLean ? " lean" : " pass"));
+        TearDown();
+        settings.wire = c.wire;
+        plat::LinuxPlatform& p = Make(c.charset);
+        SetCOM(4, 12);
+        mMallocInit();
+        Screen* desktop = CreateScreen(static_cast<Cell>(0x07 << 8 | ' '));
+        ASSERT_NE(desktop, nullptr);
+        TxClrscr(0x07);
+        TxScreen(desktop, 1);
+        Window* w = WinOpen(desktop, 10, 5, 29, 7);
+        ASSERT_NE(w, nullptr);
+        WinClear(w, "", ' ', 0x07, 1);
+        WinPairXY(w, 2, 1, 0x07, "\x1E\x1F\x03\x01\t\x0E\x0F up");
+        WinTx(w);
+        p.FlushAll();
+        const std::string sent = Shown();
+        WinFastClose(w);
+        mFreeAll();
+        if (c.row.empty()) {
+            const std::string cells = "\xB3 \x1E\x1B[7;14H\x1F\x1B[7;15H\x03\x1B[7;16H\x01\x1B[7;17H"
+                                      "\t\x1B[7;18H\x0E\x1B[7;19H\x0F\x1B[7;20H up";
+            EXPECT_NE(sent.find(cells), std::string::npos)
+                << fake::Escaped(sent);
+            continue;
+        }
+        VTerm* vt = vterm_new(24, 80);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+        vterm_input_write(vt, sent.data(), sent.size());
+        auto row = [&](int r) {
+            std::u32string s;
+            for (int col = 10; col < 30; ++col) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen, VTermPos{r, col}, &cell);
+                s += cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+            }
+            return s;
+        };
+        EXPECT_TRUE(row(5) == frame) << fake::Escaped(sent);
+        EXPECT_TRUE(row(6) == c.row) << fake::Escaped(sent);
+        EXPECT_TRUE(row(7) == U"└──────────────────┘") << fake::Escaped(sent);
+        vterm_free(vt);
+    }
+}
+
 struct DialogueCase {
     std::string typed;
     std::vector<std::optional<int16_t>> answers;  // nullopt: no number converted

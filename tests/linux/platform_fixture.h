@@ -61,10 +61,13 @@ protected:
     }
 
     // The platform as the program would see it, with `settings` and the
-    // console's charset given ("utf8" or "cp437").
+    // console's charset given ("utf8", "ascii" or "cp437").
     plat::LinuxPlatform& Make(const char* charset = "utf8")
     {
-        settings.charset = std::string(charset) == "utf8" ? plat::Charset::kUtf8 : plat::Charset::kCp437;
+        const std::string c = charset;
+        settings.charset = c == "utf8"    ? plat::Charset::kUtf8
+                           : c == "ascii" ? plat::Charset::kAscii
+                                          : plat::Charset::kCp437;
         if (pipe2(kb_, O_CLOEXEC) != 0 ||
             (packets ? socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, screen_) : pipe2(screen_, O_CLOEXEC)) != 0)
             ADD_FAILURE() << "pipe";

@@ -68,7 +68,14 @@ C-z 001A
 C-\ 001C
 a 0061
 Z 005A
+é 0082
+Ñ 00A5
+░ 00B0
 KEYS
+    # A character code page 437 lacks never reaches the program.
+    T send-keys -t t:0 -l '€x'
+    n=$((n + 1))
+    probe_desktop "key 0078 #$n" | wait_screen 0 "x after a character code page 437 lacks"
     # An unknown sequence is swallowed whole: only the x after it arrives.
     T send-keys -t t:0 -H 1b 5b 32 30 30 7e 78
     n=$((n + 1))

@@ -119,10 +119,12 @@ TEST(TermModel, BottomRightCellDoesNotScrollUntilTheNextCharacter)
     EXPECT_EQ(m.Col(), 1);
 }
 
-// libvterm as the reference terminal, fed code page 437 turned into UTF-8.
+// libvterm as the reference terminal, fed code page 437 turned into UTF-8,
+// with the low bytes that are text as their glyphs when the model has them.
 class Vterm {
 public:
-    explicit Vterm(int rows) : rows_(rows), vt_(vterm_new(rows, 80))
+    explicit Vterm(int rows, plat::LowBytes low = plat::LowBytes::kControls)
+        : rows_(rows), low_(low), vt_(vterm_new(rows, 80))
     {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -133,7 +135,11 @@ public:
     Vterm& operator=(const Vterm&) = delete;
     void Feed(const std::string& bytes)
     {
-        std::string utf8 = cp437::ToUtf8(bytes);
+        std::string utf8;
+        if (low_ == plat::LowBytes::kGlyphs)
+            glyphs_.Convert(Bytes(bytes), utf8);
+        else
+            utf8 = cp437::ToUtf8(bytes);
         vterm_input_write(vt_, utf8.data(), utf8.size());
     }
     // The first difference from the model, empty when there is none.
@@ -161,7 +167,7 @@ public:
                 got.look.SetBold(cell.attrs.bold != 0);
                 got.look.SetBlink(cell.attrs.blink != 0);
                 got.look.SetReverse(cell.attrs.reverse != 0);
-                const bool same_char = ch == cp437::ToUnicode(want.ch);
+                const bool same_char = ch == cp437::Shown(want.ch);
                 if (!same_char || (exact ? got.look != want.look : !plat::LooksSame(got, want)))
                     return "cell " + std::to_string(r) + "," + std::to_string(c) + " look " +
                            std::to_string(got.look.bits) + " model " + std::to_string(want.look.bits) + " char " +
@@ -172,9 +178,50 @@ public:
 
 private:
     int rows_;
+    plat::LowBytes low_;
+    plat::Utf8Output glyphs_;
     VTerm* vt_;
     VTermScreen* screen_;
 };
+
+// With glyphs (the UTF-8 and ASCII character sets), a byte below 0x20 that
+// the library sends as text is a cell's character and moves the cursor on;
+// its five controls, and any low byte inside a sequence, are what they were.
+TEST(TermModel, WithGlyphsALowByteSentAsTextIsACellsCharacter)
+{
+    const Look plain{};
+    const std::vector<ParseCase> cases = {
+        {"up and down triangles", "\x1B[3;5H\x1E\x1F", 2, 6, false, false, 2, 4, 0x1E, plain},
+        {"the cursor moves on after each", "\x1E\x1F" "A", 0, 3, false, false, 0, 2, 'A', plain},
+        {"in the pen", "\x1B[1;33;41m\x03", 0, 1, false, false, 0, 0, 0x03, MakeLook(3, 1, true)},
+        {"tab is the circle", "\tA", 0, 2, false, false, 0, 0, '\t', plain},
+        {"shift out and shift in", "\x0E\x0F", 0, 2, false, false, 0, 1, 0x0F, plain},
+        {"cancel outside a sequence is the up arrow", "\x18", 0, 1, false, false, 0, 0, 0x18, plain},
+        {"cancel inside a sequence still cancels it", "\x1B[5\x18" "A", 0, 1, false, false, 0, 0, 'A', plain},
+        {"at the last column the wrap is pending", "\x1B[1;80H\x1E", 0, 79, true, false, 0, 79, 0x1E, plain},
+        {"and the next one wraps", "\x1B[1;80H\x1E\x1F", 1, 1, false, false, 1, 0, 0x1F, plain},
+        {"the five controls stay controls", "ab\r\ncd\bX\x07", 1, 2, false, false, 1, 1, 'X', plain},
+        {"NUL is no text", std::string(1, '\0') + "A", 0, 1, false, true, 0, 0, 'A', plain},
+        {"DEL is no text", "\x7F" "A", 0, 1, false, true, 0, 0, 'A', plain},
+        {"a low byte inside a sequence is a control", "\x1B[1\x0E;2HA", 0, 2, false, true, 0, 1, 'A', plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m(24, plat::LowBytes::kGlyphs);
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Row(), c.row);
+        EXPECT_EQ(m.Col(), c.col);
+        EXPECT_EQ(m.PendingWrap(), c.pending);
+        EXPECT_EQ(m.Unknown(), c.unknown);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
+        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        if (!c.unknown) {
+            Vterm vt(24, plat::LowBytes::kGlyphs);
+            vt.Feed(c.bytes);
+            EXPECT_EQ(vt.Differs(m, true), "") << fake::Escaped(c.bytes);
+        }
+    }
+}
 
 // Parameters in every form a program may write them: empty ones anywhere
 // (0 for an attribute, 1 for a position), extra ones, leading zeros, large
@@ -230,11 +277,13 @@ TEST(TermModel, TakesParametersAsTerminalsDo)
 
 // Random output made of what the library sends: positions, attribute
 // selections, erases, text with box characters, CR, LF, BS.
-std::string LibraryLikeStream(std::mt19937& rng, int tokens)
+std::string LibraryLikeStream(std::mt19937& rng, int tokens, plat::LowBytes low = plat::LowBytes::kControls)
 {
     std::string s;
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const std::string chars = std::string("ab XY01.:") + "\xB0\xB3\xBA\xC4\xCD\xC9\xBB\xDA\xFE\x82\xE3";
+    std::string chars = std::string("ab XY01.:") + "\xB0\xB3\xBA\xC4\xCD\xC9\xBB\xDA\xFE\x82\xE3";
+    if (low == plat::LowBytes::kGlyphs)
+        chars += "\x01\x03\x09\x0E\x0F\x18\x1A\x1E\x1F";
     for (int i = 0; i < tokens; ++i) {
         switch (pick(10)) {
         case 0:
@@ -278,6 +327,30 @@ TEST(TermModel, AgreesWithLibvtermOnLibraryOutputCellForCell)
     }
 }
 
+// The same with low bytes as text among the characters. Their runs reach
+// the bottom-right cell more often, and a line feed with the wrap pending
+// there is what the model leaves unknown; such a round ends there.
+TEST(TermModel, WithGlyphsAgreesWithLibvtermOnLibraryOutputCellForCell)
+{
+    std::mt19937 rng(78);
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        TermModel m(24, plat::LowBytes::kGlyphs);
+        Vterm vt(24, plat::LowBytes::kGlyphs);
+        for (int chunk = 0; chunk < 10; ++chunk) {
+            const std::string s = LibraryLikeStream(rng, 40, plat::LowBytes::kGlyphs);
+            m.Feed(Bytes(s));
+            vt.Feed(s);
+            if (m.Unknown())
+                break;
+            ASSERT_EQ(vt.Differs(m, true), "") << "after " << fake::Escaped(s);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 400);
+}
+
 
 TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
 {
@@ -314,7 +387,7 @@ constexpr plat::CharCosts kOne = plat::OneBytePerChar();
 // and libvterm, each fed what `shown` had been sent and then the update.
 std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want, bool repaint = false)
 {
-    TermModel shown(want.Rows());
+    TermModel shown(want.Rows(), want.Low());
     shown.Feed(Bytes(shown_stream));
     std::string out;
     if (repaint)
@@ -323,22 +396,22 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
         plat::LeanUpdate(shown, want, out, kOne);
     EXPECT_TRUE(ShowsSame(shown, want));
     EXPECT_EQ(shown.Pen(), want.Pen());
-    TermModel replay(want.Rows());
+    TermModel replay(want.Rows(), want.Low());
     replay.Feed(Bytes(shown_stream));
     replay.ClearUnknown();
     replay.Feed(Bytes(out));
     EXPECT_FALSE(replay.Unknown()) << fake::Escaped(out);
     EXPECT_TRUE(ShowsSame(replay, want)) << fake::Escaped(out);
     EXPECT_EQ(replay.Pen(), want.Pen());
-    Vterm vt(want.Rows());
+    Vterm vt(want.Rows(), want.Low());
     vt.Feed(shown_stream + out);
     EXPECT_EQ(vt.Differs(want, false), "") << fake::Escaped(out);
     return out;
 }
 
-TermModel Screen(const std::string& stream, int rows = 24)
+TermModel Screen(const std::string& stream, int rows = 24, plat::LowBytes low = plat::LowBytes::kControls)
 {
-    TermModel m(rows);
+    TermModel m(rows, low);
     m.Feed(Bytes(stream));
     return m;
 }
@@ -392,6 +465,21 @@ TEST(LeanUpdate, RandomScreensFromRandomEarlierStates)
         const std::string first = LibraryLikeStream(rng, 60);
         const std::string second = first + LibraryLikeStream(rng, static_cast<int>(rng() % 80));
         TermModel want = Screen(second);
+        CheckedUpdate(first, want);
+        CheckedUpdate(first, want, true);
+        CheckedUpdate("", want);
+    }
+}
+
+// Cells whose character is a low byte sent as text are drawn like any other.
+TEST(LeanUpdate, WithGlyphsRandomScreensFromRandomEarlierStates)
+{
+    std::mt19937 rng(2025);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const std::string first = LibraryLikeStream(rng, 60, plat::LowBytes::kGlyphs);
+        const std::string second = first + LibraryLikeStream(rng, static_cast<int>(rng() % 80), plat::LowBytes::kGlyphs);
+        TermModel want = Screen(second, 24, plat::LowBytes::kGlyphs);
         CheckedUpdate(first, want);
         CheckedUpdate(first, want, true);
         CheckedUpdate("", want);

@@ -1,45 +1,40 @@
 #include "charset.h"
 
-#include <iconv.h>
+#include "cp437_unicode.h"
+#include "utf8.h"
 
 namespace plat {
 
 namespace {
 
-Utf8Table BuildTable()
+// One byte's UTF-8 form into `bytes`, its length returned.
+constexpr uint8_t Encode(std::array<char, 4>& bytes, char32_t u)
 {
-    Utf8Table t;
-    for (int b = 0; b < 0x80; ++b) {
-        t.bytes[b][0] = static_cast<char>(b);
-        t.length[b] = 1;
-    }
-    iconv_t cd = iconv_open("UTF-8", "IBM437");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        cd = iconv_open("UTF-8", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return t;
-    bool ok = true;
-    for (int b = 0x80; b < 0x100 && ok; ++b) {
-        char in = static_cast<char>(b);
-        char* inp = &in;
-        size_t inleft = 1;
-        char* outp = t.bytes[b].data();
-        size_t outleft = t.bytes[b].size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        ok = iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) && inleft == 0;
-        t.length[b] = static_cast<uint8_t>(t.bytes[b].size() - outleft);
-    }
-    iconv_close(cd);
-    t.ok = ok;
-    return t;
+    return static_cast<uint8_t>(charset::AppendUtf8(bytes.data(), u) - bytes.data());
 }
+
+constexpr Utf8Table kTable = [] {
+    Utf8Table t;
+    for (size_t b = 0; b < t.bytes.size(); ++b)
+        t.length[b] = Encode(t.bytes[b], charset::kCp437[b]);
+    for (size_t b = 0; b < t.low.size(); ++b)
+        t.low_length[b] = Encode(t.low[b], charset::kCp437Low[b]);
+    return t;
+}();
+
+static_assert(kTable.Of(0xB0) == "\xE2\x96\x91" && kTable.Of(0x1E) == "\x1E");
+static_assert(kTable.Glyph(0x1E) == "\xE2\x96\xB2" && kTable.Glyph(0x82) == "\xC3\xA9");
 
 }  // namespace
 
-const Utf8Table& Cp437ToUtf8()
+const Utf8Table& Cp437ToUtf8() { return kTable; }
+
+void Utf8Output::Convert(std::span<const uint8_t> in, std::string& out, LowBytes low)
 {
-    static const Utf8Table table = BuildTable();
-    return table;
+    for (uint8_t b : in) {
+        const bool text = scan_.Take(b) && IsText(b, low);
+        out += text ? kTable.Glyph(b) : kTable.Of(b);
+    }
 }
 
 }  // namespace plat

@@ -6,22 +6,41 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "text_bytes.h"
 
 namespace plat {
 
 enum class Charset { kCp437, kUtf8, kAscii };
 
-// The UTF-8 form of every byte: bytes below 0x80 (ASCII, control bytes and
-// so escape sequences) stand for themselves; the others come from the C
-// library's iconv conversion of code page 437. Empty when iconv cannot
-// convert, and the console then sends bytes as they are.
+// The UTF-8 form of every byte, from the library's code page 437 table: as
+// the C library's IBM437 conversion gives it, bytes below 0x80 (ASCII,
+// control bytes and so escape sequences) standing for themselves; and, for
+// a byte below 0x20 that is a cell's character, the glyph a PC shows.
 struct Utf8Table {
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<uint8_t, 256> length{};
-    bool ok = false;
-    std::string_view Of(uint8_t b) const { return {bytes[b].data(), length[b]}; }
+    std::array<std::array<char, 4>, 32> low{};
+    std::array<uint8_t, 32> low_length{};
+    constexpr std::string_view Of(uint8_t b) const { return {bytes[b].data(), length[b]}; }
+    constexpr std::string_view Glyph(uint8_t b) const
+    {
+        return b < 0x20 ? std::string_view(low[b].data(), low_length[b]) : Of(b);
+    }
 };
 const Utf8Table& Cp437ToUtf8();
+
+// Turns the library's output into UTF-8: the upper half everywhere, and the
+// low bytes that are text (with `low` kGlyphs) outside escape sequences.
+class Utf8Output {
+public:
+    void Convert(std::span<const uint8_t> in, std::string& out, LowBytes low = LowBytes::kGlyphs);
+
+private:
+    SequenceScan scan_;
+};
 
 }  // namespace plat

@@ -10,35 +10,14 @@ constexpr char kToAscii[] = "\x1B(B";
 constexpr bool SameInBothSets(char c) { return static_cast<uint8_t>(c) < 0x5F; }
 }  // namespace
 
-void Cp437Fallback::Convert(std::span<const uint8_t> in, std::string& out)
+void Cp437Fallback::Convert(std::span<const uint8_t> in, std::string& out, LowBytes low)
 {
     for (uint8_t b : in) {
-        switch (state_) {
-        case State::kEscape:
-            out += static_cast<char>(b);
-            if (b == '[')
-                state_ = State::kCsi;
-            else if (b < 0x20 || b >= 0x30)
-                state_ = State::kText;
-            continue;
-        case State::kCsi:
-            out += static_cast<char>(b);
-            if (b >= 0x40 && b < 0x7F)
-                state_ = State::kText;
-            continue;
-        case State::kText:
-            break;
-        }
-        if (b == 0x1B) {
-            state_ = State::kEscape;
+        if (!scan_.Take(b) || !IsText(b, low)) {
             out += static_cast<char>(b);
             continue;
         }
-        if (b < 0x20 || b == 0x7F) {
-            out += static_cast<char>(b);
-            continue;
-        }
-        const AsciiGlyph g = kCp437Fallback[b];
+        const AsciiGlyph g = b < 0x20 ? kLowFallback[b] : kCp437Fallback[b];
         if (g.graphics && set_ != Set::kGraphics) {
             out += kToGraphics;
             set_ = Set::kGraphics;

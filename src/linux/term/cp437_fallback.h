@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "text_bytes.h"
+
 namespace plat {
 
 struct AsciiGlyph {
@@ -62,12 +64,25 @@ constexpr std::array<AsciiGlyph, 256> BuildFallback()
 
 inline constexpr std::array<AsciiGlyph, 256> kCp437Fallback = detail::BuildFallback();
 
+// The glyphs a PC shows for the bytes below 0x20 (faces, suits, notes,
+// arrows, triangles): the sign most like them, the diamond from the DEC set.
+// NUL and the five controls are never text; their entries are the same kind
+// of likeness.
+inline constexpr std::array<AsciiGlyph, 32> kLowFallback = [] {
+    std::array<AsciiGlyph, 32> t{};
+    const char* like = " oOv`&**#o#mfdD*><|!PS-|^v><L-^v";
+    for (size_t b = 0; b < t.size(); ++b)
+        t[b] = {like[b], b == 0x04};
+    return t;
+}();
+
 // Turns a code page 437 stream into ASCII and DEC line drawing, switching the
 // character set only where a glyph needs it. Escape sequences and control
-// bytes pass unchanged.
+// bytes pass unchanged; with `low` kGlyphs, a byte below 0x20 that is text
+// outside a sequence shows as its likeness.
 class Cp437Fallback {
 public:
-    void Convert(std::span<const uint8_t> in, std::string& out);
+    void Convert(std::span<const uint8_t> in, std::string& out, LowBytes low = LowBytes::kGlyphs);
     // Back to the ASCII set if the graphics set may be in use (before exit).
     void Finish(std::string& out);
     // The terminal's character set is not known (after a stop, the shell may
@@ -76,9 +91,8 @@ public:
     void Forget() { set_ = Set::kUnknown; }
 
 private:
-    enum class State : uint8_t { kText, kEscape, kCsi };
     enum class Set : uint8_t { kAscii, kGraphics, kUnknown };
-    State state_ = State::kText;
+    SequenceScan scan_;
     Set set_ = Set::kAscii;
 };
 

@@ -11,7 +11,7 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr int kParamLimit = 65535;
 }  // namespace
 
-TermModel::TermModel(int rows) : rows_(std::clamp(rows, 1, kMaxRows)) {}
+TermModel::TermModel(int rows, LowBytes low) : rows_(std::clamp(rows, 1, kMaxRows)), low_(low) {}
 
 void TermModel::Feed(std::span<const uint8_t> bytes)
 {
@@ -30,7 +30,7 @@ void TermModel::FeedSlow(uint8_t b)
 {
     switch (state_) {
     case State::kGround:
-        if (b >= 0x20 && b != 0x7F) {
+        if (IsText(b, low_)) {
             Print(b);
             return;
         }

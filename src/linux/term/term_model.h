@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "text_bytes.h"
+
 namespace plat {
 
 // A cell's look, packed: foreground and background 0-7 or kDefaultColour,
@@ -58,7 +60,10 @@ public:
     static constexpr int kMaxRows = 25;
 
     // A terminal of `rows` rows (1 to 25), freshly reset: blank, cursor home.
-    explicit TermModel(int rows = kMaxRows);
+    // With kGlyphs, a byte below 0x20 that the library sends as text is a
+    // cell's character (the output shows it as its glyph); with kControls
+    // it is a control the model does not follow.
+    explicit TermModel(int rows = kMaxRows, LowBytes low = LowBytes::kControls);
 
     // Printable bytes outside a sequence take the short way.
     void Feed(uint8_t b)
@@ -83,6 +88,7 @@ public:
     // The last column was written: the next character goes to the next line.
     bool PendingWrap() const { return pending_; }
     Look Pen() const { return pen_; }
+    LowBytes Low() const { return low_; }
     // Something was sent that the model does not follow.
     bool Unknown() const { return unknown_; }
     void ClearUnknown() { unknown_ = false; }
@@ -104,6 +110,7 @@ private:
 
     std::array<TermCell, kCols * kMaxRows> cells_{};
     int rows_;
+    LowBytes low_;
     int row_ = 0;
     int col_ = 0;
     bool pending_ = false;

@@ -1,5 +1,5 @@
-// Code page 437 as Unicode code points: the one table of the library, for
-// its conversions to and from UTF-8.
+// Code page 437 as Unicode code points: the one table of the library and its
+// platforms, for their conversions to and from UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace charset {
 
 // Bytes below 0x80 are ASCII, control bytes included: the library sends them
 // as they are, so the glyphs a PC screen shows for 0x01 to 0x1F and 0x7F are
-// not what a terminal makes of them.
+// not what a terminal makes of them (kCp437Low has those below 0x20).
 inline constexpr std::array<char32_t, 256> kCp437 = [] {
     constexpr char32_t kUpper[128] = {
         0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
@@ -37,6 +37,15 @@ inline constexpr std::array<char32_t, 256> kCp437 = [] {
         t[static_cast<size_t>(b)] = kUpper[b - 0x80];
     return t;
 }();
+
+// What a PC screen shows for the bytes below 0x20 where they are characters
+// of the text, not controls (NUL shows as a blank).
+inline constexpr std::array<char32_t, 32> kCp437Low = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00 blank, smileys, suits, bullet
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18 arrows, right angle, triangles
+};
 
 struct ByCodePoint {
     char32_t code;

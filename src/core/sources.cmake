@@ -1,0 +1,18 @@
+# The library's sources, for its own build and for the bare ports' builds,
+# which compile the same files freestanding.
+set(KORVEL_CORE_SOURCES
+  cp437.cpp
+  mmalloc.cpp
+  rxtx.cpp
+  rxtx_keys.cpp
+  rxtx_line.cpp
+  seam.cpp
+  userint_app.cpp
+  userint_dialog.cpp
+  userint_frame.cpp
+  userint_menu.cpp
+  userint_render.cpp
+  userint_screen.cpp
+  userint_text.cpp
+  userint_window.cpp)
+list(TRANSFORM KORVEL_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
