@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/number.h"
 #include "console.h"
 #include "io.h"
 #include "korvel.h"
@@ -230,23 +231,6 @@ private:
 
 PcPlatform g_platform;
 
-void AppendNumber(char* p, int v)
-{
-    char digits[12];
-    int n = 0;
-    const bool negative = v < 0;
-    unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative)
-        *p++ = '-';
-    while (n > 0)
-        *p++ = digits[--n];
-    *p = '\0';
-}
-
 }  // namespace
 
 }  // namespace pc
@@ -274,7 +258,7 @@ extern "C" [[noreturn]] void KernelMain(void)
     const int status = gExitConfirmed ? 0 : result;
 
     char text[16];
-    pc::AppendNumber(text, status);
+    bare::AppendNumber(text, status);
     g_platform.PutText("\r\nkorvel ended with status ");
     g_platform.PutText(text);
     g_platform.PutLine("; the machine is halted.");
@@ -282,7 +266,7 @@ extern "C" [[noreturn]] void KernelMain(void)
     g_platform.DebugText(text);
     g_platform.DebugText("\n");
     char heap[16];
-    pc::AppendNumber(heap, static_cast<int>(arena::Peak()));
+    bare::AppendNumber(heap, static_cast<int>(arena::Peak()));
     g_platform.DebugText("korvel: heap peak ");
     g_platform.DebugText(heap);
     g_platform.DebugText("\n");

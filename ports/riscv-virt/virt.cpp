@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/number.h"
 #include "korvel.h"
 #include "korvel/platform.h"
 #include "korvel/rxtx.h"
@@ -98,22 +99,6 @@ private:
 
 VirtPlatform g_platform;
 
-void AppendNumber(char* p, int v)
-{
-    char digits[12];
-    int n = 0;
-    const bool negative = v < 0;
-    unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative)
-        *p++ = '-';
-    while (n > 0)
-        *p++ = digits[--n];
-    *p = '\0';
-}
 
 [[noreturn]] void Finish(int status)
 {
@@ -136,10 +121,10 @@ extern "C" [[noreturn]] void KernelMain(void)
     const int16_t result = KorvelOnPort(kPortCom1);
     const int status = gExitConfirmed ? 0 : result;
     char text[16];
-    AppendNumber(text, status);
+    bare::AppendNumber(text, status);
     g_platform.PutText("\r\nkorvel ended with status ");
     g_platform.PutText(text);
-    AppendNumber(text, static_cast<int>(arena::Peak()));
+    bare::AppendNumber(text, static_cast<int>(arena::Peak()));
     g_platform.PutText("; heap peak ");
     g_platform.PutText(text);
     g_platform.PutLine(" bytes; the machine is halted.");
