@@ -270,11 +270,10 @@ namespace {
 // on the master side.
 TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::string pts;
+    int master = OpenPtyMaster(&pts);
     ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int tty = open(pts.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(tty, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(tty, &before), 0);
@@ -324,10 +323,11 @@ TEST(ConsoleTerminal, RawModeAfterTheDialogueAndBackExactlyAsItWas)
 // console and then exits normally.
 std::string ChildOnTerminal(bool draws)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    std::string pts;
+    int master = OpenPtyMaster(&pts);
+    if (master < 0)
         return "no pty";
-    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int tty = open(pts.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(tty, STDIN_FILENO);
@@ -386,11 +386,10 @@ std::string Drain(int master, int ms)
 // gets plain attributes and the ASCII set, and its settings as they were.
 TEST(ConsoleTerminal, AStopAndATermWhileStoppedEachLeaveTheTerminalResetAndAsItWas)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::string pts;
+    int master = OpenPtyMaster(&pts);
     ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int tty = open(pts.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(tty, 0);
     termios before{};
     ASSERT_EQ(tcgetattr(tty, &before), 0);
@@ -451,10 +450,11 @@ struct Pty {
     termios before{};
     bool Open()
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        std::string pts;
+        master = OpenPtyMaster(&pts);
+        if (master < 0)
             return false;
-        tty = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        tty = open(pts.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         return tty >= 0 && tcgetattr(tty, &before) == 0;
     }
     // The slave side's settings are as they were at the start.

@@ -99,11 +99,10 @@ protected:
         settings.lines[0].path = kind;
         if (kind != "device")
             return;
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        std::string pts;
+        master_ = OpenPtyMaster(&pts);
         ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        settings.lines[0].path = ptsname(master_);
+        settings.lines[0].path = pts;
         far_ = master_;
     }
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +48,21 @@ inline plat::Settings DefaultSettings()
     if (!plat::MakeSettings(in, &s, &why))
         ADD_FAILURE() << why;
     return s;
+}
+
+// A fresh pty's master side, its slave's path in *slave_path; -1 when no
+// pty can be had.
+inline int OpenPtyMaster(std::string* slave_path)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return -1;
+    if (grantpt(master) != 0 || unlockpt(master) != 0) {
+        close(master);
+        return -1;
+    }
+    *slave_path = ptsname(master);
+    return master;
 }
 
 class ConsolePipes : public ::testing::Test {
@@ -127,11 +143,8 @@ class PtyLine : public ConsolePipes {
 protected:
     void SetUp() override
     {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        master_ = OpenPtyMaster(&slave_path_);
         ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slave_path_ = ptsname(master_);
         settings.lines[0].path = slave_path_;
     }
     void TearDown() override

@@ -41,12 +41,11 @@ constexpr uint16_t kLsr = static_cast<uint16_t>(kCom1Base) + static_cast<uint16_
 struct Pty {
     Pty()
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        master = OpenPtyMaster(&path);
+        if (master < 0) {
             ADD_FAILURE() << "no pty";
             return;
         }
-        path = ptsname(master);
         winsize ws{};
         ws.ws_col = 80;
         ws.ws_row = 24;
