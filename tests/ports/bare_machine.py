@@ -6,6 +6,7 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -18,6 +19,15 @@ SCREEN_BYTES = VGA_CELLS * 2
 
 class Failure(Exception):
     pass
+
+
+def run(main):
+    """Runs a test's main: a Failure is one FAIL line and status 1."""
+    try:
+        main()
+    except Failure as e:
+        print("FAIL: %s" % e)
+        sys.exit(1)
 
 
 def skip_unless(*commands):

@@ -126,8 +126,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except bm.Failure as e:
-        print("FAIL: %s" % e)
-        sys.exit(1)
+    bm.run(main)
