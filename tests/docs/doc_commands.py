@@ -23,7 +23,9 @@ rather than a user; a claim may match the same text in both documents, never
 two different texts.
 
 The substitution rule, applied by `get` before a scenario runs a command:
-- the port 2323 is a free loopback port ($PORT);
+- the port 2323 is a free loopback port ($PORT), and so is 4555, the port
+  the bare PC's COM1 is shown on;
+- /dev/pts/N is the pty that QEMU named for COM1 ($PTY);
 - /tmp/ is $WORK/tmp/, a temporary directory;
 - /usr/local/ is $PREFIX/, where the korvel under test is: the copy the
   README's own install lines installed ($HOME/.local, HOME being a temporary
@@ -84,6 +86,12 @@ CLAIMS = [
     ("bench_escape", "bench", r"bench/escape_window\.py .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
     ("bench_platform", "bench", r"bench/platform_measure\.sh .*"),
+    ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
+    ("pc_pty", "bare", r"scripts/pc\.sh"),
+    ("pc_picocom", "bare", r"picocom -b 9600 /dev/pts/N"),
+    ("pc_tcp", "bare", r"scripts/pc\.sh --tcp 4555"),
+    ("pc_telnet", "bare", r"telnet 127\.0\.0\.1 4555"),
+    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh"),
 ]
 
 README_KINDS = {"sh", "inetd", "services", "sshd", "ini", "cpp", "cmake", "haproxy"}
@@ -280,7 +288,8 @@ def substitute(text):
     """The substitution rule, in one pass: what one rule puts in, no other
     rule changes."""
     env = os.environ
-    rules = [(r"(?<!\d)2323(?!\d)", "PORT", ""), (r"(?<![\w.])/usr/local/", "PREFIX", "/"),
+    rules = [(r"(?<!\d)(?:2323|4555)(?!\d)", "PORT", ""), (r"(?<![\w.])/dev/pts/N(?!\w)", "PTY", ""),
+             (r"(?<![\w.])/usr/local/", "PREFIX", "/"),
              (r"(?<![\w.])/tmp/", "WORK", "/tmp/"), (r"(?<![\w./-])build/", "BUILD", "/")]
     rules = [(pattern, env[var] + tail) for pattern, var, tail in rules if env.get(var)]
     if rules:

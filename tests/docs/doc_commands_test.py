@@ -89,10 +89,14 @@ def main():
                 failures += 1
 
         # What one rule puts in, no other rule changes: PREFIX is under /tmp/.
-        env = {"PORT": "4567", "WORK": "/w", "PREFIX": "/tmp/p", "BUILD": "/b"}
+        env = {"PORT": "4567", "WORK": "/w", "PREFIX": "/tmp/p", "BUILD": "/b", "PTY": "/dev/pts/7"}
         for claim, expected in [
             ("pty_pair", "socat pty,raw,echo=0,link=/w/tmp/com1 pty,raw,echo=0,link=/w/tmp/remote"),
             ("telnet_client", "telnet 127.0.0.1 4567"),
+            ("pc_telnet", "telnet 127.0.0.1 4567"),
+            ("pc_tcp", "scripts/pc.sh --tcp 4567"),
+            ("pc_picocom", "picocom -b 9600 /dev/pts/7"),
+            ("bench_footprint", "bench/footprint.sh /b/footprint"),
             ("bench_sessions", "bench/sessions.sh /b 1 1 1 1"),
             ("bench_escape", "bench/escape_window.py /b/tests/linux/key_probe"),
             ("install", 'cmake --install build-release --prefix "$HOME/.local"'),
@@ -105,7 +109,7 @@ def main():
         if " /tmp/p/bin/korvel --line 1" not in r.stdout or "/usr/bin/env env" not in r.stdout:
             print(f"FAIL: get inetd: {r.stdout!r}")
             failures += 1
-    total = len(CASES) + 7
+    total = len(CASES) + 11
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -15,6 +15,9 @@
 #   telnet   served by socat, by systemd-socket-activate, by the contrib
 #            units and by the inetd line, to the telnet client
 #   bench    the benchmarks, shortened
+#   bare     the bare PC kernel in QEMU with COM1 on a telnet port and on a
+#            pty, and the RISC-V kernel on a pty (skipped without QEMU or a
+#            cross compiler)
 set -euo pipefail
 SRC=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
@@ -359,22 +362,135 @@ scenario_telnet() {
 scenario_bench() {
     export IDLE_SESSIONS=2 IDLE_SECONDS=1
     local name cmd expect
-    for name in bench_wire bench_sessions bench_escape bench_platform; do
+    for name in bench_wire bench_sessions bench_escape bench_platform bench_footprint; do
         doc cmd "$name"
         case $name in
         bench_wire) expect="0 targets missed" ;;
         bench_sessions) expect="idle: 2 sessions for 1 s" ;;
         bench_escape) expect="lone Esc resolved after" ;;
         bench_platform) expect="== CPU time while waiting 1 s for a key:" ;;
+        bench_footprint) expect=$(printf '%-24s %s' "library + demo" x86-64) ;;
         esac
         (cd "$SRC" && bash -c "$cmd") > "$WORK/$name.out" 2>&1 || { cat "$WORK/$name.out" >&2; fail "$cmd failed"; }
         grep -F -- "$expect" "$WORK/$name.out" > /dev/null || { cat "$WORK/$name.out" >&2; fail "$cmd did not say \"$expect\""; }
     done
 }
 
+# qemu_pty WINDOW COMMAND: the command in the window, and into $PTY the pty
+# QEMU names for COM1 on the terminal (before its curses display covers it:
+# the pane's output is kept from the start).
+qemu_pty() {
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    run_in_window "$1" 80 25 bash -c "read -r; $2"
+    T pipe-pane -t "t:$1" -o "cat >> '$WORK/pane.$1'"
+    T send-keys -t "t:$1" Enter
+    until PTY=$(sed -n 's#.*char device redirected to \(/dev/pts/[0-9]*\).*#\1#p' "$WORK/pane.$1" 2> /dev/null) &&
+        [ -n "$PTY" ]; do
+        [ $SECONDS -lt $deadline ] || fail "$2: QEMU named no pty: $(cat "$WORK/stderr.$1")"
+        sleep 0.05
+    done
+    export PTY
+}
+
+# bare_session VGA REMOTE WHAT: the PC kernel in window VGA, its COM1's
+# remote terminal in window REMOTE: 2 and 1 on the VGA screen, the desktop
+# on COM1, Exit and Yes there, the kernel's last words on the VGA screen.
+bare_session() {
+    wait_text "$1" "Selection?"
+    T send-keys -t "t:$1" 2 Enter
+    wait_text "$1" "(Demo uses 9600 baud.)"
+    T send-keys -t "t:$1" 1 Enter
+    bare_leave "$2" "$3"
+    wait_text "$1" "korvel ended with status 0; the machine is halted."
+}
+
+# QEMU in window N, which a halted machine leaves running, is stopped.
+stop_qemu() {
+    kill "$(program_pid "$1")"
+    wait_exit "$1" > /dev/null
+}
+
+# bare_leave WINDOW WHAT: the desktop on a line (code page 437: only its
+# text is read), then Exit and Yes.
+bare_leave() {
+    wait_text "$1" "Character Based Text Window UI"
+    wait_text "$1" "WinMessage examples"
+    T send-keys -t "t:$1" x Enter
+    wait_text "$1" "Are you sure you want to exit?"
+    T send-keys -t "t:$1" Enter
+}
+
+scenario_bare() {
+    local port status
+    for port in pc riscv-virt; do
+        status=0
+        "$SRC/scripts/bare-build.sh" "$port" --probe > "$WORK/probe" || status=$?
+        if [ $status -eq 77 ]; then
+            cat "$WORK/probe"
+            exit 77
+        fi
+        [ $status -eq 0 ] || fail "the tool probe for $port failed: $(cat "$WORK/probe")"
+    done
+    for port in qemu-system-i386 qemu-system-riscv32; do
+        command -v "$port" > /dev/null || { echo "SKIP: $port is not installed"; exit 77; }
+    done
+    # The kernels are built outside the tree, ahead, so that the waits below
+    # time the boots only.
+    export KORVEL_PC_BUILD=$WORK/build-pc KORVEL_RISCV_BUILD=$WORK/build-riscv-virt
+    quietly "$WORK/pc-build.log" "$SRC/scripts/bare-build.sh" pc "$KORVEL_PC_BUILD"
+    quietly "$WORK/riscv-build.log" "$SRC/scripts/bare-build.sh" riscv-virt "$KORVEL_RISCV_BUILD"
+
+    # COM1 as a telnet server; the VGA screen in the terminal (no display).
+    local cmd client deadline
+    unset DISPLAY WAYLAND_DISPLAY
+    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    export PORT
+    doc cmd pc_tcp
+    run_in_window 0 80 25 bash -c "$cmd"
+    deadline=$((SECONDS + WAIT_LIMIT))
+    until ss -ltnH "sport = :$PORT" | grep . > /dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "$cmd: no telnet server on $PORT: $(cat "$WORK/stderr.0")"
+        sleep 0.05
+    done
+    doc client pc_telnet
+    run_in_window 1 80 25 bash -c "$client"
+    wait_text 1 "Escape character is"
+    bare_session 0 1 "$cmd"
+    stop_qemu 0
+    wait_exit 1 > /dev/null
+    grep -F "Connection closed by foreign host." "$WORK/stderr.1" > /dev/null ||
+        fail "$client did not see the connection closed: $(cat "$WORK/stderr.1")"
+
+    # COM1 on the pty QEMU names, picocom on it.
+    doc cmd pc_pty
+    qemu_pty 2 "$cmd"
+    doc client pc_picocom
+    run_in_window 3 80 25 bash -c "$client"
+    wait_text 3 "Terminal ready"
+    bare_session 2 3 "$cmd"
+    T send-keys -t t:3 C-a C-x
+    expect_status 3 0
+    stop_qemu 2
+
+    # The RISC-V board: the demonstration at once on COM1, here a pty; ^R
+    # shows what was sent before picocom opened it. After Exit its kernel
+    # ends QEMU.
+    doc cmd riscv_virt
+    qemu_pty 4 "$cmd"
+    doc client pc_picocom
+    run_in_window 5 80 25 bash -c "$client"
+    wait_text 5 "Terminal ready"
+    T send-keys -t t:5 C-r
+    bare_leave 5 "$cmd"
+    wait_text 5 "korvel ended with status 0;"
+    expect_status 4 0
+    # The pty goes with QEMU, and picocom with it (status 1: a read failed).
+    wait_exit 5 > /dev/null
+}
+
 cd "$SRC"
 case $SCENARIO in
-setup | console | pty | stdio | telnet | bench) "scenario_$SCENARIO" ;;
+setup | console | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 
