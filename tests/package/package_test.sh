@@ -86,7 +86,7 @@ done
 
 # The examples: with find_package, with pkg-config, and as a subproject.
 EX=$SRC/examples
-for ex in c_menu cpp_picklist; do
+for ex in c_menu cpp_picklist clock; do
     quietly cmake -S "$EX/$ex" -B "$WORK/$ex.cmake" -DCMAKE_PREFIX_PATH="$P" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     quietly cmake --build "$WORK/$ex.cmake"
     cp -r "$EX/$ex" "$WORK/$ex.pc"
