@@ -12,7 +12,7 @@ static int16_t picked = -1;
 
 static void PaintStatus(void)
 {
-    char text[80];
+    char text[96];
     char when[16] = "--:--:--";
     time_t now = time(NULL);
     struct tm* tm = localtime(&now);
