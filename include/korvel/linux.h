@@ -156,6 +156,20 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * error, and so does a line's idle limit. */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
+/* Gives the terminal back to the program: sends everything still gathered
+ * (in lean mode the last difference), puts every line back and closes it,
+ * and restores the console as KorvelLinuxStart found it (its modes, plain
+ * attributes, the ASCII character set after line drawing); what is on the
+ * screen stays, the cursor where the library left it. The platform is then
+ * uninstalled: standard input and output are the program's again (cooked,
+ * so a "\n" printed afterwards starts a line at its left), and the
+ * library must not be used until KorvelLinuxStart is called again, with the
+ * same settings or others. The library's own state (screens, Comport, the
+ * idle hook) stays as it was. Does nothing when no platform is started, so
+ * calling it twice is harmless; an exit does the same on its own. Cannot
+ * fail: a write that fails here is dropped. */
+void KorvelLinuxStop(void);
+
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a
  * bad setting the program ends with status 1 and one line saying which. */
 void KorvelLinuxStartFromEnv(void);

@@ -61,6 +61,11 @@ public:
     // refresh key, or the colour switch): a platform that sends only what
     // changed sends everything with it.
     virtual void Invalidate(uint16_t port) { (void)port; }
+    // Milliseconds on a clock that never goes back, for the library's timed
+    // key waits and its idle hook; -1 (the default): no clock, and the
+    // library counts the time its waits took instead, each WaitInput that
+    // returns false as its whole limit.
+    virtual int64_t Millis() { return -1; }
 };
 
 // The platform in use. Using the library before one is installed is a

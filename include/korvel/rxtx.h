@@ -53,6 +53,28 @@ void TxString(const char* text);
  * nothing; no key filter (^B, ^L, ^R are plain keys here). */
 KeyCode RxChar(void);
 
+/* As RxChar, but waits at most ms milliseconds for a key to begin, and then
+ * returns kKeyNone (types.h); 0 only looks. A key that has begun is read
+ * whole, as RxChar reads it, however long its rest takes. The idle hook
+ * runs meanwhile as in RxChar. Sends nothing itself, but output gathered
+ * before the wait is sent when it begins. On a platform without a clock the
+ * time is what its waits report; on one whose console cannot wait with a
+ * limit, the console's wait ends only with a key. */
+KeyCode RxCharWithin(uint16_t ms);
+
+/* The idle hook: while RxChar or RxCharWithin waits for a key (and so every
+ * menu, dialog and line input), fn is called every every_ms milliseconds,
+ * the first time every_ms after this call; the wait goes on after it
+ * returns. fn may draw and send windows (a clock in a status line); what it
+ * sends reaches the terminal before the wait goes on, in either wire mode.
+ * It is never called between the bytes of one key, nor while it runs (a
+ * key read inside fn waits without it), nor in os_printf's pause. A later
+ * call replaces the hook; a null fn or an every_ms of 0 removes it, and
+ * then a wait for a key wakes for nothing but input. A hook that takes
+ * longer than every_ms runs again at the next wait, not once per period
+ * missed. */
+void KorvelOnIdle(uint16_t every_ms, void (*fn)(void));
+
 /* The fatal-message routine: writes message and a newline to the local
  * console (also in serial mode), unformatted, then waits for one local key
  * and returns it. The library's own messages begin with "\r\n". */

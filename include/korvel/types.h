@@ -76,6 +76,10 @@ enum {
     kKeySeqHome = 0x5B48,
     kKeySeqEnd = 0x5B4B,
 
+    /* RxCharWithin's report that the time passed with no key. No key from
+     * the console has it; from a line only ESC 0xFF 0xFE, in bytes mode,
+     * would, which no terminal sends. */
+    kKeyNone = 0xFFFE,
     /* RxMenuItem's report of ^B, ^L or ^R: the caller repaints. */
     kKeyRefresh = 0xFFFF
 };

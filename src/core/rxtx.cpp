@@ -1,5 +1,6 @@
 #include "korvel/rxtx.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -63,6 +64,102 @@ uint8_t WaitByte()
     return ReadReg(kUartData);
 }
 
+uint16_t KeyPort() { return Comport == kPortConsole ? static_cast<uint16_t>(kPortConsole) : Line(); }
+
+// The idle hook and when it is next due, on the platform's clock or, for a
+// platform without one, on the time counted by the waits themselves.
+struct IdleHook {
+    void (*fn)() = nullptr;
+    uint16_t every_ms = 0;
+    int64_t due = 0;
+    bool running = false;
+};
+IdleHook g_idle;
+int64_t g_counted_ms = 0;
+
+int64_t Now()
+{
+    int64_t t = plat::Current().Millis();
+    return t >= 0 ? t : g_counted_ms;
+}
+
+bool HookArmed() { return g_idle.fn != nullptr && !g_idle.running; }
+
+void RunHook()
+{
+    g_idle.running = true;
+    g_idle.fn();
+    g_idle.running = false;
+    // A hook that took longer than its period (or a long gap between waits)
+    // is not run again at once for every period missed.
+    int64_t now = Now();
+    g_idle.due += g_idle.every_ms;
+    if (g_idle.due <= now)
+        g_idle.due = now + g_idle.every_ms;
+}
+
+// Waits until the first byte of a key is there (true) or ms have passed
+// (false; ms < 0: no limit), running the idle hook whenever it is due. Only
+// the start of a key is waited for here, so the hook never falls between
+// the bytes of one key.
+bool AwaitKey(int ms)
+{
+    plat::Platform& p = plat::Current();
+    const uint16_t port = KeyPort();
+    const int64_t end = ms < 0 ? INT64_MAX : Now() + ms;
+    for (;;) {
+        int64_t now = Now();
+        if (HookArmed() && now >= g_idle.due) {
+            RunHook();
+            now = Now();
+        }
+        int64_t slice = ms < 0 ? -1 : std::max<int64_t>(0, end - now);
+        if (HookArmed()) {
+            int64_t to_hook = std::max<int64_t>(0, g_idle.due - now);
+            slice = slice < 0 ? to_hook : std::min(slice, to_hook);
+        }
+        bool ready = p.WaitInput(port, static_cast<int>(std::min<int64_t>(slice, INT32_MAX)));
+        if (ready && (port == kPortConsole || (ReadReg(kUartLsr) & kLsrDataReady) != 0))
+            return true;
+        if (!ready && slice > 0) {
+            g_counted_ms += slice;
+        } else if (ready && slice >= 0) {
+            // A platform that cannot sleep until input comes: poll each
+            // millisecond rather than spin.
+            p.Delay(1);
+            g_counted_ms += 1;
+        }
+        if (ms >= 0 && Now() >= end && !(HookArmed() && Now() >= g_idle.due))
+            return false;
+    }
+}
+
+// One key whose first byte is there (or, without `waited`, is waited for
+// without a time limit).
+KeyCode ReadKey(bool waited)
+{
+    if (Comport == kPortConsole) {
+        if (!waited)
+            plat::Current().WaitInput(kPortConsole, -1);
+        int k = plat::Current().Getch();
+        if (k != 0)
+            return static_cast<KeyCode>(k & 0xFF);
+        return ConsoleExtended(plat::Current().Getch());
+    }
+
+    uint8_t high = 0;
+    for (;;) {
+        uint8_t low = waited ? ReadReg(kUartData) : WaitByte();
+        waited = false;
+        if (low != kKeyEscape)
+            return static_cast<KeyCode>(high << 8 | low);
+        plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
+        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
+            return static_cast<KeyCode>(high << 8 | kKeyEscape);
+        high = WaitByte();
+    }
+}
+
 }  // namespace
 
 void SetCOM(int16_t port, int16_t divisor)
@@ -113,24 +210,29 @@ void TxString(const char* text)
 
 KeyCode RxChar(void)
 {
-    if (Comport == kPortConsole) {
-        plat::Current().WaitInput(kPortConsole, -1);
-        int k = plat::Current().Getch();
-        if (k != 0)
-            return static_cast<KeyCode>(k & 0xFF);
-        return ConsoleExtended(plat::Current().Getch());
-    }
+    // Without a hook the wait is the platform's one, untouched.
+    if (g_idle.fn == nullptr)
+        return ReadKey(false);
+    AwaitKey(-1);
+    return ReadKey(true);
+}
 
-    uint8_t high = 0;
-    for (;;) {
-        uint8_t low = WaitByte();
-        if (low != kKeyEscape)
-            return static_cast<KeyCode>(high << 8 | low);
-        plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
-        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
-            return static_cast<KeyCode>(high << 8 | kKeyEscape);
-        high = WaitByte();
+KeyCode RxCharWithin(uint16_t ms)
+{
+    if (!AwaitKey(ms))
+        return kKeyNone;
+    return ReadKey(true);
+}
+
+void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))
+{
+    if (fn == nullptr || every_ms == 0) {
+        g_idle.fn = nullptr;
+        return;
     }
+    g_idle.fn = fn;
+    g_idle.every_ms = every_ms;
+    g_idle.due = (plat::Installed() != nullptr ? Now() : g_counted_ms) + every_ms;
 }
 
 int16_t os_printf(const char* message)

@@ -446,6 +446,8 @@ void LinuxPlatform::EscapeWait(uint16_t port, unsigned ms)
     Settle();
 }
 
+int64_t LinuxPlatform::Millis() { return static_cast<int64_t>(NowMs()); }
+
 void LinuxPlatform::Invalidate(uint16_t port)
 {
     uint16_t offset = 0;
@@ -455,21 +457,29 @@ void LinuxPlatform::Invalidate(uint16_t port)
         u->Invalidate();
 }
 
+namespace {
+std::unique_ptr<LinuxPlatform> g_platform;
+}
+
+// What it gathered is sent, its lines are put back and closed, and the
+// terminal is given back as it was found.
+void StopLinux()
+{
+    if (!g_platform)
+        return;
+    g_platform->FlushAtExit();
+    Install(nullptr);
+    g_platform.reset();
+}
+
 void StartLinux(const Settings& settings)
 {
-    // A later start takes the platform in use down first: what it gathered
-    // is sent, and its lines and terminal are put back for the new one.
-    static std::unique_ptr<LinuxPlatform> platform;
-    if (platform) {
-        platform->FlushAtExit();
-        Install(nullptr);
-        platform.reset();
-    }
-    platform = std::make_unique<LinuxPlatform>(settings);
-    g_installed = platform.get();
+    StopLinux();
+    g_platform = std::make_unique<LinuxPlatform>(settings);
+    g_installed = g_platform.get();
     std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());
-    Install(platform.get());
+    Install(g_platform.get());
 }
 
 }  // namespace plat
@@ -498,3 +508,5 @@ extern "C" void KorvelLinuxStartFromEnv(void)
     if (e != KORVEL_OK)
         KorvelLinuxFail(e, why);
 }
+
+extern "C" void KorvelLinuxStop(void) { plat::StopLinux(); }

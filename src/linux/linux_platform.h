@@ -40,6 +40,7 @@ public:
     bool WaitInput(uint16_t port, int ms) override;
     void EscapeWait(uint16_t port, unsigned ms) override;
     void Invalidate(uint16_t port) override;
+    int64_t Millis() override;
 
     // Sends everything gathered, on the console and on every line.
     void FlushAll();
@@ -93,5 +94,8 @@ private:
 // the terminal put back on every way out; a later call replaces the one a
 // previous call installed.
 void StartLinux(const Settings& settings);
+// Takes the platform StartLinux installed down, as a later start does, and
+// leaves none installed; nothing when none is.
+void StopLinux();
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # korvel as its users get it: configured without any test library or build
 # type, built optimised, installed into a temporary prefix; every installed
-# header compiled alone as C and C++; both examples built against the prefix
+# header compiled alone as C and C++; the examples built against the prefix
 # with find_package and with pkg-config, as a subproject too (of a C and C++
 # project, of a C++-only and of a C-only one), and driven in a real terminal;
 # the program's --help, -h, --version, usage errors and man page; the demo
@@ -86,7 +86,7 @@ done
 
 # The examples: with find_package, with pkg-config, and as a subproject.
 EX=$SRC/examples
-for ex in c_menu cpp_picklist; do
+for ex in c_menu cpp_picklist clock; do
     quietly cmake -S "$EX/$ex" -B "$WORK/$ex.cmake" -DCMAKE_PREFIX_PATH="$P" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     quietly cmake --build "$WORK/$ex.cmake"
     cp -r "$EX/$ex" "$WORK/$ex.pc"

@@ -163,10 +163,17 @@ bool FakePlatform::WaitInput(uint16_t port, int ms)
     empty_polls_ = 0;
     const uint64_t limit_us = ms < 0 ? UINT64_MAX : now_us + static_cast<uint64_t>(ms) * 1000;
     if (port == kPortConsole) {
-        // The keyboard's script has no times: a key is there or it is not.
-        if (keys.empty() && ms >= 0)
+        // The keyboard's script has one time: when its keys are there.
+        if (ms < 0) {
+            now_us = std::max(now_us, keys_from_us);
+            return true;
+        }
+        if (keys.empty() || keys_from_us > limit_us) {
             now_us = limit_us;
-        return ms < 0 || !keys.empty();
+            return false;
+        }
+        now_us = std::max(now_us, keys_from_us);
+        return true;
     }
     if (ByteDue())
         return true;

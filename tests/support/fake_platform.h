@@ -54,6 +54,9 @@ public:
     void ExtKey(int scan);
     std::deque<int> keys;
     int getch_calls = 0;
+    // The keyboard's keys are there from this simulated time on: a timed
+    // wait for the console before it runs to its limit, or to this time.
+    uint64_t keys_from_us = 0;
     // Called at the start of every Getch, before a key is taken: the program
     // waits for a key there, so a test may look at its output or add keys.
     std::function<void()> on_getch;
@@ -105,6 +108,7 @@ public:
     bool WaitInput(uint16_t port, int ms) override;
     void EscapeWait(uint16_t port, unsigned ms) override;
     void Invalidate(uint16_t port) override;
+    int64_t Millis() override { return static_cast<int64_t>(now_us / 1000); }
 
 private:
     bool ByteDue() const { return !rx_.empty() && rx_.front().at_us <= now_us; }

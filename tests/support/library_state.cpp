@@ -15,6 +15,7 @@ void ResetLibrary()
     Comport = kPortConsole;
     BaudDelay = 0;
     SetActiveScreen(nullptr);
+    KorvelOnIdle(0, nullptr);
     mMallocInit();
 }
 
