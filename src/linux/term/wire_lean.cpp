@@ -176,8 +176,9 @@ namespace {
 
 class Encoder {
 public:
-    Encoder(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool cursor_known)
-        : shown_(shown), want_(want), out_(out), costs_(costs), cursor_known_(cursor_known)
+    Encoder(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+            bool cursor_known)
+        : shown_(shown), want_(want), out_(out), costs_(costs), caps_(caps), cursor_known_(cursor_known)
     {
     }
 
@@ -450,8 +451,12 @@ private:
                 continue;
             }
             MoveTo(r, c);
+            if (const int n = caps_.ech ? BlankRun(r, c) : 0; n > 0) {
+                c += n;
+                continue;
+            }
             Draw(r, c);
-            ++c;
+            c += 1 + (caps_.rep ? Repeat(r, c) : 0);
         }
         if (!any_deferred)
             return;
@@ -460,6 +465,75 @@ private:
                 MoveTo(r, c);
                 Draw(r, c);
             }
+    }
+
+    // The last cell after c up to `limit` that a run drawn from c as
+    // `cell` would change, c when none; the run stops where it would show
+    // something else.
+    int RunEnd(int r, int c, int limit, TermCell cell) const
+    {
+        int end = c;
+        for (int k = c + 1; k <= limit && LooksSame(cell, want_.At(r, k)); ++k)
+            if (Differs(r, k))
+                end = k;
+        return end;
+    }
+
+    // After the character at c, what follows in the same character and pen
+    // as a REP, where it is shorter; the cells it drew.
+    int Repeat(int r, int c)
+    {
+        const TermCell drawn = shown_.At(r, c);
+        if (drawn.ch < 0x20 || drawn.ch == 0x7F || shown_.PendingWrap())
+            return 0;
+        const int n = RunEnd(r, c, kCols - 3, drawn) - c;
+        if (n == 0)
+            return 0;
+        const int rep = n == 1 ? 3 : 3 + Digits(n);
+        if (rep >= n * costs_[drawn.ch])
+            return 0;
+        std::string s = "\x1B[";
+        if (n > 1)
+            AppendNum(s, n);
+        s += 'b';
+        Emit(s);
+        return n;
+    }
+
+    // Blanks from c as an ECH where that is shorter than drawing them or a
+    // REP; the cells it blanked, the cursor staying at c.
+    int BlankRun(int r, int c)
+    {
+        const TermCell& w = want_.At(r, c);
+        if (pen_unknown_ || !IsBlank(w.ch) || w.look.Reverse() || shown_.PendingWrap())
+            return 0;
+        const Look pen = shown_.Pen();
+        Look erase = pen.Reverse() ? Look{} : pen;
+        erase.SetBg(w.look.Bg());
+        const int end = RunEnd(r, c, kCols - 1, TermCell{' ', erase});
+        const int n = end - c + 1;
+        if (n < 2)
+            return 0;
+        int next = end + 1;
+        while (next < kCols && !Differs(r, next))
+            ++next;
+        // The cursor stays: reaching a cell right after the run costs a move.
+        const int stay = next < kCols ? RelCost(next - c) - (next == end + 1 ? 0 : RelCost(next - end - 1)) : 0;
+        const int ech = 3 + Digits(n) + std::max(stay, 0);
+        int draw = 0;
+        for (int k = c; k <= end; ++k)
+            draw += CharCost(r, k);
+        if (caps_.rep && end <= kCols - 3)
+            draw = std::min(draw, CharCost(r, c) + (n == 2 ? 3 : 3 + Digits(n - 1)));
+        if (ech >= draw)
+            return 0;
+        std::string s;
+        AppendSgr(s, pen, erase);
+        s += "\x1B[";
+        AppendNum(s, n);
+        s += 'X';
+        Emit(s);
+        return n;
     }
 
     bool ErasePays(int r, int c, Look erase) const
@@ -508,6 +582,7 @@ private:
     const TermModel& want_;
     std::string& out_;
     const CharCosts& costs_;
+    const TermCaps caps_;
     bool cursor_known_;
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
@@ -534,7 +609,8 @@ std::string SgrTransition(Look from, Look to)
 namespace {
 
 // Encodes with each choice of strategy and keeps the shortest.
-void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool from_unknown)
+void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+          bool from_unknown)
 {
     const Look erase = ErasePen(want);
     // An erase of the whole screen first pays only when much has changed.
@@ -549,7 +625,7 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
         for (int defer = 0; defer < 2; ++defer) {
             TermModel trial = shown;
             std::string trial_out;
-            Encoder enc(trial, want, trial_out, costs, !from_unknown);
+            Encoder enc(trial, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
             if (defer)
@@ -570,23 +646,23 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
 
 }  // namespace
 
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
     if (!shown.AtGround()) {
         out += '\x18';
         shown.Feed(0x18);
     }
     shown.ClearUnknown();
-    Best(shown, want, out, costs, true);
+    Best(shown, want, out, costs, caps, true);
 }
 
-void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
     if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
-        LeanRepaint(shown, want, out, costs);
+        LeanRepaint(shown, want, out, costs, caps);
         return;
     }
-    Best(shown, want, out, costs, false);
+    Best(shown, want, out, costs, caps, false);
 }
 
 }  // namespace plat
