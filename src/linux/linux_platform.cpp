@@ -40,7 +40,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     : settings_(settings),
       in_(settings.console_in),
       out_(settings.console_out),
-      screen_(&out_, settings.charset, settings.wire),
+      screen_(&out_, settings.charset, settings.wire, 24, settings.caps),
       keys_(settings.escdelay_ms)
 {
     keyboard_tty_ = isatty(in_.fd()) != 0;

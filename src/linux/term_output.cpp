@@ -15,15 +15,25 @@ CharCosts CostsFor(Charset charset)
     return c;
 }
 
+// The fallback's switches of character set around a line-drawing character
+// would stand between it and a REP.
+TermCaps CapsFor(Charset charset, TermCaps caps)
+{
+    if (charset == Charset::kAscii)
+        caps.rep = false;
+    return caps;
+}
+
 }  // namespace
 
-TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows)
+TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows, TermCaps caps)
     : out_(out),
       charset_(charset == Charset::kUtf8 && !Cp437ToUtf8().ok ? Charset::kCp437 : charset),
       wire_(wire),
       model_(rows),
       shown_(rows),
-      costs_(CostsFor(charset_))
+      costs_(CostsFor(charset_)),
+      caps_(CapsFor(charset_, caps))
 {
     // What the terminal shows at start is not known.
     model_.MarkUnknown();
@@ -79,9 +89,9 @@ void TermOutput::SendModel()
 {
     std::string bytes;
     if (invalid_)
-        LeanRepaint(shown_, model_, bytes, costs_);
+        LeanRepaint(shown_, model_, bytes, costs_, caps_);
     else
-        LeanUpdate(shown_, model_, bytes, costs_);
+        LeanUpdate(shown_, model_, bytes, costs_, caps_);
     if (bells_ && wire_ == Wire::kLean)
         bytes += static_cast<char>(kBell);
     bells_ = false;

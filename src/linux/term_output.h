@@ -23,7 +23,8 @@ namespace plat {
 
 class TermOutput {
 public:
-    TermOutput(FdWriter* out, Charset charset, Wire wire, int rows = 24);
+    // `caps`: what the terminal does beyond the baseline, for lean mode.
+    TermOutput(FdWriter* out, Charset charset, Wire wire, int rows = 24, TermCaps caps = {});
 
     // A byte of the library's output.
     void Put(uint8_t b)
@@ -81,6 +82,7 @@ private:
     TermModel model_;
     TermModel shown_;
     CharCosts costs_;
+    TermCaps caps_;
     Cp437Fallback fallback_;
     std::string scratch_;
     bool dirty_ = false;  // the model took bytes since the last flush
