@@ -1,5 +1,6 @@
 // Random bytes into a terminal model; the lean update from a state seen
-// earlier in the same stream, applied to a second model, must reproduce it.
+// earlier in the same stream, applied to a second model, must reproduce it,
+// with REP and ECH declared or not.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,13 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     want.Feed(bytes.subspan(split - 2));
 
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
-    for (bool repaint : {false, true}) {
+    for (int run = 0; run < 4; ++run) {
+        const bool repaint = run & 1;
+        const plat::TermCaps caps{(run & 2) != 0, (run & 2) != 0};
         plat::TermModel shown = earlier;
         std::string out;
         if (repaint)
-            plat::LeanRepaint(shown, want, out, kCosts);
+            plat::LeanRepaint(shown, want, out, kCosts, caps);
         else
-            plat::LeanUpdate(shown, want, out, kCosts);
+            plat::LeanUpdate(shown, want, out, kCosts, caps);
         plat::TermModel replay = earlier;
         replay.ClearUnknown();
         replay.Feed(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));

@@ -318,12 +318,18 @@ private:
         return RelCost(from - to);
     }
 
-    void MoveTo(int r, int c)
+    // `prints`: a character follows at once, so a pending wrap can take
+    // the cursor to the next row.
+    void MoveTo(int r, int c, bool prints)
     {
         const int cr = shown_.Row();
         const int cc = shown_.Col();
         const bool pending = shown_.PendingWrap();
         if (cursor_known_ && !pending && cr == r && cc == c)
+            return;
+        // The next character wraps to the start of the next row by itself
+        // (never from the bottom row, where it would scroll).
+        if (cursor_known_ && prints && pending && c == 0 && r == cr + 1)
             return;
         int best = CupCost(r, c);
         int how = 0;
@@ -435,7 +441,7 @@ private:
                 continue;
             }
             if (c >= trailing && ErasePays(r, c, erase)) {
-                MoveTo(r, c);
+                MoveTo(r, c, false);
                 std::string s;
                 AppendSgr(s, Pen(), erase);
                 s += "\x1B[K";
@@ -450,7 +456,7 @@ private:
                 c += k;
                 continue;
             }
-            MoveTo(r, c);
+            MoveTo(r, c, true);
             if (const int n = caps_.ech ? BlankRun(r, c) : 0; n > 0) {
                 c += n;
                 continue;
@@ -462,7 +468,7 @@ private:
             return;
         for (c = 0; c < kCols; ++c)
             if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
-                MoveTo(r, c);
+                MoveTo(r, c, true);
                 Draw(r, c);
             }
     }
@@ -566,16 +572,14 @@ private:
     {
         if (want_.PendingWrap()) {
             if (!shown_.PendingWrap() || shown_.Row() != want_.Row()) {
-                MoveTo(want_.Row(), kCols - 1);
+                MoveTo(want_.Row(), kCols - 1, true);
                 Draw(want_.Row(), kCols - 1);
             }
         } else {
-            MoveTo(want_.Row(), want_.Col());
+            MoveTo(want_.Row(), want_.Col(), false);
         }
-        std::string s;
-        AppendSgr(s, Pen(), want_.Pen());
-        pen_unknown_ = false;
-        Emit(s);
+        // The pen stays as the last cell left it: the next difference sets
+        // what its cells need, and `shown_` says what that is.
     }
 
     TermModel& shown_;
