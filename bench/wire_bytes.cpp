@@ -254,8 +254,11 @@ private:
 };
 #endif
 
+// The walk's terminal is 80 columns wide: full rows wrap to the next.
+constexpr plat::TermCaps kBaseline80{false, false, true};
+
 Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std::vector<plat::TermModel>* screens,
-                plat::TermCaps caps = {})
+                plat::TermCaps caps = kBaseline80)
 {
     Figures f;
     plat::TermModel want(kRows);
@@ -380,7 +383,7 @@ int main()
                 static_cast<double>(tot[1]) * 10 / 9600);
 
     // The same walk for a terminal declared to have REP and ECH (xterm).
-    const plat::TermCaps rep{true, true};
+    const plat::TermCaps rep{true, true, true};
     const Figures cp_rep = Measure(cap, plat::OneBytePerChar(), false, nullptr, rep);
     const Figures u8_rep = Measure(cap, Utf8Costs(), true, nullptr, rep);
     size_t tot_rep[2] = {};

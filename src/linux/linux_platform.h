@@ -42,7 +42,7 @@ private:
     void FlushBeforeKey();
     void OnTerminalEvents();
     void DropDialogueLine();
-    std::string TooSmall() const;
+    std::string TooSmall();
     void CheckSize();
     [[noreturn]] void InputEnded();
     Uart8250* UartAt(uint16_t port, uint16_t* offset);

@@ -66,6 +66,9 @@ public:
     // Before exit: the character set the terminal had at start.
     void Finish();
 
+    // The terminal's width, when known: at exactly the screen's a full row
+    // may wrap to the next; any other, or unknown (0), it never does.
+    void SetColumns(int cols) { caps_.wraps = cols == TermModel::kCols; }
     bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }

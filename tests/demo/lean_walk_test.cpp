@@ -218,12 +218,13 @@ TEST(KorvelLeanWalk, OnASerialLineLeanOutputShowsWhatThePassOutputShowsAtEveryWa
     LeanWalk({"serial line", KorvelRun::Line::kCom1, {2, 1}});
 }
 
-// A terminal declared to have REP and ECH (libvterm follows both).
+// A terminal declared to have REP and ECH (libvterm follows both), 80
+// columns wide so that full rows wrap, and one of another width.
 TEST(KorvelLeanWalk, WithRepAndEchLeanOutputShowsWhatThePassOutputShowsAtEveryWait)
 {
-    LeanWalk({"console, REP and ECH", KorvelRun::Line::kConsole, {1}, {true, true}});
-    LeanWalk({"serial line, REP and ECH", KorvelRun::Line::kCom1, {2, 1}, {true, true}});
-    LeanWalk({"console, REP only", KorvelRun::Line::kConsole, {1}, {true, false}});
+    LeanWalk({"console, REP and ECH", KorvelRun::Line::kConsole, {1}, {true, true, true}});
+    LeanWalk({"serial line, REP and ECH", KorvelRun::Line::kCom1, {2, 1}, {true, true, false}});
+    LeanWalk({"console, REP only", KorvelRun::Line::kConsole, {1}, {true, false, true}});
 }
 
 }  // namespace

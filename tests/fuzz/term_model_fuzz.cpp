@@ -1,6 +1,6 @@
 // Random bytes into a terminal model; the lean update from a state seen
 // earlier in the same stream, applied to a second model, must reproduce it,
-// with REP and ECH declared or not.
+// with REP and ECH declared or not; the pen is as the update left it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
     for (int run = 0; run < 4; ++run) {
         const bool repaint = run & 1;
-        const plat::TermCaps caps{(run & 2) != 0, (run & 2) != 0};
+        const plat::TermCaps caps{(run & 2) != 0, (run & 2) != 0, (run & 2) != 0};
         plat::TermModel shown = earlier;
         std::string out;
         if (repaint)
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plat::TermModel replay = earlier;
         replay.ClearUnknown();
         replay.Feed(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
-        if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != want.Pen() || !ShowsSame(shown, want))
+        if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != shown.Pen() || !ShowsSame(shown, want))
             std::abort();
     }
     return 0;

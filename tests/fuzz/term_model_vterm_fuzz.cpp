@@ -3,7 +3,9 @@
 // and in others, text with code page 437 bytes, control bytes. Whatever the
 // model claims (cells, attributes, cursor, pen) must be what libvterm shows;
 // once the model says it does not know, it claims nothing, and the rest of
-// the stream goes to a fresh pair.
+// the stream goes to a fresh pair. Then the lean encoder, with REP and ECH
+// declared and full rows wrapping, brings libvterm from one state of the
+// stream to a later one: libvterm must show the later one.
 #include <vterm.h>
 
 #include <cstdarg>
@@ -299,7 +301,7 @@ void Feed(Vterm& vt, const std::string& bytes)
 }
 
 // libvterm repainted to the state after `first`, then updated to the one
-// after `first` and `second`, with REP and ECH declared.
+// after `first` and `second`, with REP and ECH declared and full rows wrapping.
 void Encode(int rows, const std::string& first, const std::string& second)
 {
     TermModel a(rows);
@@ -307,7 +309,7 @@ void Encode(int rows, const std::string& first, const std::string& second)
     if (!ModelOf(rows, first, &a) || !ModelOf(rows, first + second, &b))
         return;
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
-    constexpr plat::TermCaps kCaps{true, true};
+    constexpr plat::TermCaps kCaps{true, true, true};
     Vterm vt(rows);
     TermModel shown(rows);
     shown.MarkUnknown();

@@ -309,7 +309,8 @@ TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
 }
 
 constexpr plat::CharCosts kOne = plat::OneBytePerChar();
-constexpr plat::TermCaps kRepEch{true, true};
+// xterm on a window of the screen's width.
+constexpr plat::TermCaps kXterm80{true, true, true};
 
 // Whether `out` holds a CSI sequence with this final byte.
 bool HasCsi(const std::string& out, char final_byte)
@@ -415,8 +416,8 @@ TEST(LeanUpdate, RandomScreensFromRandomEarlierStates)
         CheckedUpdate(first, want);
         CheckedUpdate(first, want, true);
         CheckedUpdate("", want);
-        CheckedUpdate(first, want, false, kRepEch);
-        CheckedUpdate(first, want, true, kRepEch);
+        CheckedUpdate(first, want, false, kXterm80);
+        CheckedUpdate(first, want, true, kXterm80);
         CheckedUpdate("", want, false, {true, false});
         CheckedUpdate("", want, false, {false, true});
     }
@@ -432,17 +433,17 @@ TEST(LeanUpdate, RunsOfOneCharacterAreRepeatedAndBlanksErasedWhereDeclared)
     };
     const std::string base = "\x1B[37;44m\x1B[2J";
     const std::vector<Case> cases = {
-        {"a run: the character and REP", "\x1B[3;5H" + std::string(20, '='), kRepEch, "\x1B[3;5H=\x1B[19b"},
+        {"a run: the character and REP", "\x1B[3;5H" + std::string(20, '='), kXterm80, "\x1B[3;5H=\x1B[19b"},
         {"not declared: every character", "\x1B[3;5H" + std::string(6, '='), {}, "\x1B[3;5H======"},
-        {"too short to pay", "\x1B[3;5H===", kRepEch, "\x1B[3;5H==="},
+        {"too short to pay", "\x1B[3;5H===", kXterm80, "\x1B[3;5H==="},
         // libvterm loses a character of a REP reaching the last two columns.
-        {"never into the last two columns", "\x1B[3;61H" + std::string(20, '='), kRepEch,
+        {"never into the last two columns", "\x1B[3;61H" + std::string(20, '='), kXterm80,
          "\x1B[3;61H=\x1B[17b=="},
         {"blanks with ECH only: ECH and a move", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44mcd",
          {false, true}, "\x1B[3;5Hab\x1B[41m\x1B[30X\x1B[30C\x1B[44mcd"},
         // The cursor goes elsewhere after the blanks anyway: ECH, which
         // leaves it, beats REP.
-        {"blanks before a move: ECH", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44m\x1B[3;60HQ", kRepEch,
+        {"blanks before a move: ECH", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44m\x1B[3;60HQ", kXterm80,
          "\x1B[3;5Hab\x1B[41m\x1B[30X\x1B[53C\x1B[44mQ"},
         {"blanks without ECH: REP of a blank", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44mcd",
          {true, false}, "\x1B[3;5Hab\x1B[41m \x1B[29b\x1B[44mcd"},
@@ -458,7 +459,11 @@ TEST(LeanUpdate, AFullRowGoesOnToTheNextByTheWrapButNeverScrolls)
 {
     const std::string base = "\x1B[37;44m\x1B[2J";
     const std::string row(80, 'x');
-    const std::string out = CheckedUpdate(base, Screen(base + "\x1B[3;1H" + row + row + "\x1B[24;1H" + row));
+    const TermModel want = Screen(base + "\x1B[3;1H" + row + row + "\x1B[24;1H" + row);
+    EXPECT_EQ(fake::Escaped(CheckedUpdate(base, want)),
+              fake::Escaped("\n\n" + row + "\r\n" + row + "\x1B[24H" + row))
+        << "a window of another width: CR LF";
+    const std::string out = CheckedUpdate(base, want, false, {false, false, true});
     EXPECT_EQ(fake::Escaped(out), fake::Escaped("\n\n" + row + row + "\x1B[24H" + row))
         << "no CR LF between the rows";
 }

@@ -13,6 +13,9 @@ enum class Wire { kPass, kLean };
 struct TermCaps {
     bool rep = false;  // CSI n b: the last character again, n times
     bool ech = false;  // CSI n X: n cells blank, the cursor staying
+    // Known to be as wide as the screen: a full row wraps to the next by
+    // itself. Not a capability of a kind of terminal but of its window now.
+    bool wraps = false;
     constexpr bool operator==(const TermCaps&) const = default;
 };
 

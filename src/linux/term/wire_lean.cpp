@@ -202,7 +202,10 @@ public:
     void Diff()
     {
         for (int r = 0; r < want_.Rows(); ++r)
-            DiffRow(r);
+            if (defer_islands_)
+                DiffRowEitherWay(r);
+            else
+                DiffRow(r, false);
         Finish();
     }
 
@@ -329,7 +332,7 @@ private:
             return;
         // The next character wraps to the start of the next row by itself
         // (never from the bottom row, where it would scroll).
-        if (cursor_known_ && prints && pending && c == 0 && r == cr + 1)
+        if (caps_.wraps && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
             return;
         int best = CupCost(r, c);
         int how = 0;
@@ -428,8 +431,37 @@ private:
         return 0;
     }
 
-    void DiffRow(int r)
+    // A row with its islands left for later and without, the shorter kept:
+    // leaving one pays only where the reset it saves is not needed anyway.
+    void DiffRowEitherWay(int r)
     {
+        const TermModel before = shown_;
+        const size_t mark = out_.size();
+        const bool pen_unknown = pen_unknown_;
+        const bool cursor_known = cursor_known_;
+        DiffRow(r, true);
+        if (!deferred_any_)
+            return;
+        const TermModel deferred = shown_;
+        const std::string deferred_out = out_.substr(mark);
+        const bool deferred_pen_unknown = pen_unknown_;
+        shown_ = before;
+        out_.resize(mark);
+        pen_unknown_ = pen_unknown;
+        cursor_known_ = cursor_known;
+        DiffRow(r, false);
+        if (out_.size() - mark <= deferred_out.size())
+            return;
+        shown_ = deferred;
+        out_.resize(mark);
+        out_ += deferred_out;
+        pen_unknown_ = deferred_pen_unknown;
+        cursor_known_ = true;
+    }
+
+    void DiffRow(int r, bool defer)
+    {
+        deferred_any_ = false;
         Look erase{};
         const int trailing = TrailingBlanks(r, &erase);
         std::array<bool, kCols> deferred{};
@@ -449,7 +481,7 @@ private:
                 Emit(s);
                 break;
             }
-            if (const int k = defer_islands_ ? Island(r, c) : 0; k > 0) {
+            if (const int k = defer ? Island(r, c) : 0; k > 0) {
                 for (int i = 0; i < k; ++i)
                     deferred[static_cast<size_t>(c + i)] = true;
                 any_deferred = true;
@@ -466,6 +498,7 @@ private:
         }
         if (!any_deferred)
             return;
+        deferred_any_ = true;
         for (c = 0; c < kCols; ++c)
             if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
                 MoveTo(r, c, true);
@@ -590,6 +623,7 @@ private:
     bool cursor_known_;
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
+    bool deferred_any_ = false;  // the last row drawn left an island for later
 };
 
 int DifferingCells(const TermModel& shown, const TermModel& want)
