@@ -427,9 +427,9 @@ int main()
 
     const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
     Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
-    Target(cp.lean[1] <= 100, "one Down, lean", cp.lean[1], 100);
+    Target(cp.lean[1] <= 96, "one Down, lean", cp.lean[1], 96);
     Target(exit_yes <= 480, "Exit + Yes (x, Enter, Enter), lean", exit_yes, 480);
-    Target(tot[1] <= 8300, "all steps, lean", tot[1], 8300);
+    Target(tot[1] <= 7700, "all steps, lean", tot[1], 7700);
     Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x bound", tot[1], tot[2] * 11 / 10);
     Target(burst >= 0 && static_cast<size_t>(burst) <= 2 * cp.lean[1], "ten Downs in a burst, lean",
            static_cast<size_t>(burst < 0 ? 0 : burst), 2 * cp.lean[1]);

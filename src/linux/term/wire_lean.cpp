@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <span>
+#include <vector>
 
 namespace plat {
 
@@ -198,14 +199,16 @@ public:
     // Leave a short run whose pen only a reset would leave for after the
     // rest of its row, so that the row goes on without the reset.
     void DeferIslands() { defer_islands_ = true; }
+    // Leave a short run that ends a row's changes in a look of its own for
+    // after the last row, drawn there with the others in that look (a
+    // window's shadow down its side).
+    void DeferTails() { defer_tails_ = true; }
 
     void Diff()
     {
         for (int r = 0; r < want_.Rows(); ++r)
-            if (defer_islands_)
-                DiffRowEitherWay(r);
-            else
-                DiffRow(r, false);
+            DiffRow(r, defer_islands_);
+        DrawTails();
         Finish();
     }
 
@@ -431,37 +434,38 @@ private:
         return 0;
     }
 
-    // A row with its islands left for later and without, the shorter kept:
-    // leaving one pays only where the reset it saves is not needed anyway.
-    void DiffRowEitherWay(int r)
+    // The length of a run of up to three cells at c in one look the pen
+    // does not draw, after which nothing in the row changes; 0 if none.
+    int Tail(int r, int c) const
     {
-        const TermModel before = shown_;
-        const size_t mark = out_.size();
-        const bool pen_unknown = pen_unknown_;
-        const bool cursor_known = cursor_known_;
-        DiffRow(r, true);
-        if (!deferred_any_)
-            return;
-        const TermModel deferred = shown_;
-        const std::string deferred_out = out_.substr(mark);
-        const bool deferred_pen_unknown = pen_unknown_;
-        shown_ = before;
-        out_.resize(mark);
-        pen_unknown_ = pen_unknown;
-        cursor_known_ = cursor_known;
-        DiffRow(r, false);
-        if (out_.size() - mark <= deferred_out.size())
-            return;
-        shown_ = deferred;
-        out_.resize(mark);
-        out_ += deferred_out;
-        pen_unknown_ = deferred_pen_unknown;
-        cursor_known_ = true;
+        if (pen_unknown_)
+            return 0;
+        const TermCell& w = want_.At(r, c);
+        if (LooksSame(TermCell{w.ch, shown_.Pen()}, w))
+            return 0;
+        int k = 1;
+        while (c + k < kCols && k < 3 && Differs(r, c + k) && want_.At(r, c + k).look == w.look)
+            ++k;
+        for (int j = c + k; j < kCols; ++j)
+            if (Differs(r, j))
+                return 0;
+        return k;
+    }
+
+    void DrawTails()
+    {
+        std::stable_sort(tails_.begin(), tails_.end(), [&](int a, int b) {
+            return want_.At(a / kCols, a % kCols).look.bits < want_.At(b / kCols, b % kCols).look.bits;
+        });
+        for (int cell : tails_) {
+            MoveTo(cell / kCols, cell % kCols, true);
+            Draw(cell / kCols, cell % kCols);
+        }
+        tails_.clear();
     }
 
     void DiffRow(int r, bool defer)
     {
-        deferred_any_ = false;
         Look erase{};
         const int trailing = TrailingBlanks(r, &erase);
         std::array<bool, kCols> deferred{};
@@ -481,6 +485,11 @@ private:
                 Emit(s);
                 break;
             }
+            if (const int k = defer_tails_ ? Tail(r, c) : 0; k > 0) {
+                for (int i = 0; i < k; ++i)
+                    tails_.push_back(r * kCols + c + i);
+                break;
+            }
             if (const int k = defer ? Island(r, c) : 0; k > 0) {
                 for (int i = 0; i < k; ++i)
                     deferred[static_cast<size_t>(c + i)] = true;
@@ -498,7 +507,6 @@ private:
         }
         if (!any_deferred)
             return;
-        deferred_any_ = true;
         for (c = 0; c < kCols; ++c)
             if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
                 MoveTo(r, c, true);
@@ -623,7 +631,8 @@ private:
     bool cursor_known_;
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
-    bool deferred_any_ = false;  // the last row drawn left an island for later
+    bool defer_tails_ = false;
+    std::vector<int> tails_;  // cells left for after the last row, as row * kCols + col
 };
 
 int DifferingCells(const TermModel& shown, const TermModel& want)
@@ -660,14 +669,16 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
-        for (int defer = 0; defer < 2; ++defer) {
+        for (int defer = 0; defer < 3; ++defer) {
             TermModel trial = shown;
             std::string trial_out;
             Encoder enc(trial, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
-            if (defer)
+            if (defer > 0)
                 enc.DeferIslands();
+            if (defer > 1)
+                enc.DeferTails();
             if (erase_first)
                 enc.Erase(erase);
             enc.Diff();
