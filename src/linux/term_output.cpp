@@ -15,15 +15,6 @@ CharCosts CostsFor(Charset charset)
     return c;
 }
 
-// The fallback's switches of character set around a line-drawing character
-// would stand between it and a REP.
-TermCaps CapsFor(Charset charset, TermCaps caps)
-{
-    if (charset == Charset::kAscii)
-        caps.rep = false;
-    return caps;
-}
-
 }  // namespace
 
 TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows, TermCaps caps)
@@ -33,7 +24,7 @@ TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows, Term
       model_(rows),
       shown_(rows),
       costs_(CostsFor(charset_)),
-      caps_(CapsFor(charset_, caps))
+      caps_(caps)
 {
     // What the terminal shows at start is not known.
     model_.MarkUnknown();
