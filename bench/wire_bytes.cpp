@@ -254,7 +254,11 @@ private:
 };
 #endif
 
-Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std::vector<plat::TermModel>* screens)
+// The walk's terminal is 80 columns wide: full rows wrap to the next.
+constexpr plat::TermCaps kBaseline80{false, false, true};
+
+Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std::vector<plat::TermModel>* screens,
+                plat::TermCaps caps = kBaseline80)
 {
     Figures f;
     plat::TermModel want(kRows);
@@ -278,12 +282,12 @@ Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std
         f.bound.push_back(GreedyBound(before, want, costs));
         std::string out;
         if (refresh)
-            plat::LeanRepaint(shown, want, out, costs);
+            plat::LeanRepaint(shown, want, out, costs, caps);
         else
-            plat::LeanUpdate(shown, want, out, costs);
+            plat::LeanUpdate(shown, want, out, costs, caps);
         want.ClearUnknown();
         f.lean.push_back(WireSize(out, costs));
-        if (std::getenv("WIRE_DUMP") != nullptr && !utf8)
+        if (std::getenv("WIRE_DUMP") != nullptr && !utf8 && (caps.rep || std::getenv("WIRE_DUMP")[0] != 'r'))
             std::printf("step %zu lean: %s\n", i + 1, fake::Escaped(out).c_str());
 #ifdef WIRE_NCURSES
         f.curses.push_back(curses.Paint(want, refresh));
@@ -377,6 +381,21 @@ int main()
     std::printf("%-36s | %5zu %5zu %5zu %5zu | %5zu %5zu %5zu %5zu | %5.2f %5.2f\n", "all steps", tot[0], tot[1],
                 tot[2], tot[3], tot[4], tot[5], tot[6], tot[7], static_cast<double>(tot[0]) * 10 / 9600,
                 static_cast<double>(tot[1]) * 10 / 9600);
+
+    // The same walk for a terminal declared to have REP and ECH (xterm).
+    const plat::TermCaps rep{true, true, true};
+    const Figures cp_rep = Measure(cap, plat::OneBytePerChar(), false, nullptr, rep);
+    const Figures u8_rep = Measure(cap, Utf8Costs(), true, nullptr, rep);
+    size_t tot_rep[2] = {};
+    std::printf("\n%-36s | %11s | %11s\n", "with REP and ECH", "cp437", "UTF-8");
+    std::printf("%-36s | %5s %5s | %5s %5s\n", "step", "lean", "rep", "lean", "rep");
+    for (size_t i = 0; i < cap.ends.size(); ++i) {
+        std::printf("%2zu %-33s | %5zu %5zu | %5zu %5zu\n", i + 1, i == 0 ? "start: first paint" : steps[i - 1].name,
+                    cp.lean[i], cp_rep.lean[i], u8.lean[i], u8_rep.lean[i]);
+        tot_rep[0] += cp_rep.lean[i];
+        tot_rep[1] += u8_rep.lean[i];
+    }
+    std::printf("%-36s | %5zu %5zu | %5zu %5zu\n", "all steps", tot[1], tot_rep[0], tot[5], tot_rep[1]);
     const long burst = BurstOfTenDowns();
     std::printf("ten Down keys as one burst: lean %ld bytes (one Down %zu)\n\n", burst, cp.lean[1]);
 
@@ -408,15 +427,18 @@ int main()
 
     const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
     Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
-    Target(cp.lean[1] <= 100, "one Down, lean", cp.lean[1], 100);
+    Target(cp.lean[1] <= 96, "one Down, lean", cp.lean[1], 96);
     Target(exit_yes <= 480, "Exit + Yes (x, Enter, Enter), lean", exit_yes, 480);
-    Target(tot[1] <= 8300, "all steps, lean", tot[1], 8300);
+    Target(tot[1] <= 7700, "all steps, lean", tot[1], 7700);
     Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x bound", tot[1], tot[2] * 11 / 10);
     Target(burst >= 0 && static_cast<size_t>(burst) <= 2 * cp.lean[1], "ten Downs in a burst, lean",
            static_cast<size_t>(burst < 0 ? 0 : burst), 2 * cp.lean[1]);
     Target(pick.pass[5] == pick.pass[2], "Down inside moved lines, pass, as unmoved", pick.pass[5], pick.pass[2]);
     Target(pick.lean[5] <= 100, "Down inside moved lines, lean", pick.lean[5], 100);
     Target(pick.lean[3] <= pick.pass[3], "Down moving the lines, lean within pass", pick.lean[3], pick.pass[3]);
+    Target(cp_rep.lean[0] <= 1000, "first paint, lean with REP, code page 437", cp_rep.lean[0], 1000);
+    Target(tot_rep[0] <= 4400, "all steps, lean with REP, code page 437", tot_rep[0], 4400);
+    Target(tot_rep[1] <= 5600, "all steps, lean with REP, UTF-8", tot_rep[1], 5600);
     if (curses) {
         for (size_t i = 0; i < cap.ends.size(); ++i) {
             char what[64];

@@ -61,6 +61,16 @@ typedef enum KorvelKeys {
     KORVEL_KEYS_BYTES         /* every byte as received */
 } KorvelKeys;
 
+/* What a terminal does beyond the sequences every ANSI terminal follows: a
+ * set of these bits, or KORVEL_CAPS_AUTO. Lean output uses the ones a
+ * terminal is declared to have, and no others; pass output uses none. */
+enum {
+    KORVEL_CAP_REP = 1,   /* CSI n b: the character before, n times more */
+    KORVEL_CAP_ECH = 2,   /* CSI n X: n cells blank from the cursor */
+    KORVEL_CAPS_AUTO = -1 /* console: by the terminal's name (term); a line:
+                             none */
+};
+
 /* One serial port's line: COM1 to COM4 of SetCOM. */
 typedef struct KorvelLine {
     /* A terminal device; "stdio" for the program's own standard input and
@@ -90,6 +100,9 @@ typedef struct KorvelLine {
      * line and the session ends as if the client had left: status 0, nothing
      * on standard error. */
     int32_t idle_s;
+    /* What the remote terminal does beyond the baseline (KORVEL_CAP_ bits,
+     * or KORVEL_CAPS_AUTO, the default: none). */
+    int32_t term_caps;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -107,6 +120,13 @@ typedef struct KorvelLinuxSettings {
     int32_t escdelay_ms;
     /* The line of each port. */
     KorvelLine line[KORVEL_LINES];
+    /* What the console's terminal does beyond the baseline (KORVEL_CAP_ bits,
+     * or KORVEL_CAPS_AUTO, the default: known from term for xterm's own
+     * entries, none for any other). */
+    int32_t term_caps;
+    /* The console terminal's name, as TERM gives it; null: not known. Not
+     * copied: it must last until KorvelLinuxStart returns. */
+    const char* term;
 } KorvelLinuxSettings;
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
@@ -124,8 +144,11 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * line's idle limit, seconds, 0 for none), UI_CHARSET ("utf8", "cp437" or
  * "ascii"; unset, the console's charset stays as s holds it), UI_WIRE ("pass" or
  * "lean", the console's wire mode and every line's), UI_COM1_WIRE to
- * UI_COM4_WIRE (one line's, over UI_WIRE) and ESCDELAY (milliseconds a lone
- * Escape waits on the console). A number is decimal digits only, at most
+ * UI_COM4_WIRE (one line's, over UI_WIRE), ESCDELAY (milliseconds a lone
+ * Escape waits on the console), UI_TERM_CAPS and UI_COM1_TERM_CAPS to
+ * UI_COM4_TERM_CAPS (what the console's or a line's terminal does beyond the
+ * baseline: "auto", "none", or a comma list of "rep" and "ech") and TERM
+ * (the console terminal's name, into term). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
  * counts as unset. Each variable is read once, and nothing is resolved here.
  * The strings stay owned by the environment. Returns

@@ -39,7 +39,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     : settings_(settings),
       in_(settings.console_in),
       out_(settings.console_out),
-      screen_(&out_, settings.charset, settings.wire),
+      screen_(&out_, settings.charset, settings.wire, 24, settings.caps),
       utf8_(settings.charset == Charset::kUtf8),
       keys_(settings.escdelay_ms)
 {
@@ -153,14 +153,15 @@ bool LinuxPlatform::EnterKeyMode()
 }
 
 // The screen's size as "COLSxROWS" when it is known and smaller than the
-// library's screens; empty otherwise.
-std::string LinuxPlatform::TooSmall() const
+// library's screens; empty otherwise. The screen learns its width.
+std::string LinuxPlatform::TooSmall()
 {
     if (!screen_tty_)
         return {};
     winsize ws{};
     if (ioctl(out_.fd(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
         return {};
+    screen_.SetColumns(ws.ws_col);
     if (ws.ws_col >= kMinCols && ws.ws_row >= kMinRows)
         return {};
     return std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row);

@@ -59,7 +59,7 @@ private:
     void Show(std::string_view text, bool line);
     void OnTerminalEvents();
     void DropDialogueLine();
-    std::string TooSmall() const;
+    std::string TooSmall();
     void CheckSize();
     void InputEnded();
     Uart8250* UartAt(uint16_t port, uint16_t* offset);

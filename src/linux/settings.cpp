@@ -59,6 +59,52 @@ bool ParseKeys(const char* value, int32_t* out)
     return true;
 }
 
+// "auto", "none", or a comma list of "rep" and "ech".
+bool ParseCaps(const char* value, int32_t* out)
+{
+    if (strcasecmp(value, "auto") == 0) {
+        *out = KORVEL_CAPS_AUTO;
+        return true;
+    }
+    if (strcasecmp(value, "none") == 0) {
+        *out = 0;
+        return true;
+    }
+    int32_t caps = 0;
+    const char* p = value;
+    for (;;) {
+        const char* end = std::strchr(p, ',');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (n == 3 && strncasecmp(p, "rep", 3) == 0)
+            caps |= KORVEL_CAP_REP;
+        else if (n == 3 && strncasecmp(p, "ech", 3) == 0)
+            caps |= KORVEL_CAP_ECH;
+        else
+            return false;
+        if (end == nullptr)
+            break;
+        p = end + 1;
+    }
+    *out = caps;
+    return true;
+}
+
+constexpr int32_t kAllCaps = KORVEL_CAP_REP | KORVEL_CAP_ECH;
+
+bool MakeCaps(int32_t in, const char* term, TermCaps* out, const std::string& what, std::string* why)
+{
+    if (in == KORVEL_CAPS_AUTO) {
+        *out = term != nullptr ? CapsForTerminal(term) : TermCaps{};
+        return true;
+    }
+    if (in < 0 || (in & ~kAllCaps) != 0) {
+        *why = what + " terminal capabilities " + std::to_string(in) + " are not a set of KORVEL_CAP_ values";
+        return false;
+    }
+    *out = TermCaps{(in & KORVEL_CAP_REP) != 0, (in & KORVEL_CAP_ECH) != 0};
+    return true;
+}
+
 bool MakeWire(int32_t in, Wire* out, const std::string& what, std::string* why)
 {
     switch (in) {
@@ -215,7 +261,12 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
             return false;
         }
         line.idle_s = static_cast<unsigned>(l.idle_s);
+        // A line's terminal is not known by name: only what is declared.
+        if (!MakeCaps(l.term_caps, nullptr, &line.caps, line.name, why))
+            return false;
     }
+    if (!MakeCaps(in.term_caps, in.term, &s.caps, "console", why))
+        return false;
     if (!MakeWire(in.wire, &s.wire, "console", why))
         return false;
     *out = std::move(s);
@@ -236,7 +287,10 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
         line.escdelay_ms = s->escdelay_ms;
         line.keys = KORVEL_KEYS_TERMINAL;
         line.idle_s = 0;
+        line.term_caps = KORVEL_CAPS_AUTO;
     }
+    s->term_caps = KORVEL_CAPS_AUTO;
+    s->term = nullptr;
 }
 
 // The one place where the platform's settings are read from the
@@ -245,6 +299,7 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
 extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_size)
 {
     using plat::kMaxEscDelayMs;
+    static constexpr const char* kCapsWords = "auto, none or a list of rep and ech";
     for (int i = 0; i < KORVEL_LINES; ++i) {
         KorvelLine& line = s->line[i];
         std::string name = "UI_COM" + std::to_string(i + 1);
@@ -260,7 +315,8 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
             !plat::WordFromEnv(name + "_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)",
                                &line.charset, why, why_size) ||
             !plat::WordFromEnv(name + "_KEYS", plat::ParseKeys, "a key mode (terminal or bytes)", &line.keys, why,
-                               why_size))
+                               why_size) ||
+            !plat::WordFromEnv(name + "_TERM_CAPS", plat::ParseCaps, kCapsWords, &line.term_caps, why, why_size))
             return KORVEL_ERR_SETTING;
     }
     if (!plat::NumberFromEnv("ESCDELAY", kMaxEscDelayMs, "milliseconds", &s->escdelay_ms, why, why_size))
@@ -268,6 +324,10 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
     if (!plat::WordFromEnv("UI_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)", &s->charset,
                            why, why_size))
         return KORVEL_ERR_SETTING;
+    if (!plat::WordFromEnv("UI_TERM_CAPS", plat::ParseCaps, kCapsWords, &s->term_caps, why, why_size))
+        return KORVEL_ERR_SETTING;
+    if (const char* term = std::getenv("TERM"); term != nullptr && *term != '\0')
+        s->term = term;
     bool wire = false;
     if (!plat::WordFromEnv("UI_WIRE", plat::ParseWire, "a wire mode (pass or lean)", &s->wire, why, why_size, &wire))
         return KORVEL_ERR_SETTING;

@@ -32,6 +32,8 @@ struct LineSettings {
     LineKeys keys = LineKeys::kTerminal;
     // Seconds without a received byte before the session ends; 0: never.
     unsigned idle_s = 0;
+    // What the remote terminal does beyond the baseline.
+    TermCaps caps;
 };
 
 struct Settings {
@@ -40,6 +42,7 @@ struct Settings {
     Charset charset = Charset::kCp437;
     Wire wire = Wire::kPass;
     unsigned escdelay_ms = 25;
+    TermCaps caps;
     std::array<LineSettings, KORVEL_LINES> lines;
 };
 

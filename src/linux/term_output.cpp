@@ -22,13 +22,14 @@ LowBytes LowBytesFor(Charset charset) { return charset == Charset::kCp437 ? LowB
 
 }  // namespace
 
-TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows)
+TermOutput::TermOutput(FdWriter* out, Charset charset, Wire wire, int rows, TermCaps caps)
     : out_(out),
       charset_(charset),
       wire_(wire),
       model_(rows, LowBytesFor(charset)),
       shown_(rows, LowBytesFor(charset)),
-      costs_(CostsFor(charset_))
+      costs_(CostsFor(charset_)),
+      caps_(caps)
 {
     // What the terminal shows at start is not known.
     model_.MarkUnknown();
@@ -69,9 +70,9 @@ void TermOutput::SendModel()
 {
     std::string bytes;
     if (invalid_)
-        LeanRepaint(shown_, model_, bytes, costs_);
+        LeanRepaint(shown_, model_, bytes, costs_, caps_);
     else
-        LeanUpdate(shown_, model_, bytes, costs_);
+        LeanUpdate(shown_, model_, bytes, costs_, caps_);
     if (bells_ && wire_ == Wire::kLean)
         bytes += static_cast<char>(kBell);
     bells_ = false;

@@ -23,7 +23,8 @@ namespace plat {
 
 class TermOutput {
 public:
-    TermOutput(FdWriter* out, Charset charset, Wire wire, int rows = 24);
+    // `caps`: what the terminal does beyond the baseline, for lean mode.
+    TermOutput(FdWriter* out, Charset charset, Wire wire, int rows = 24, TermCaps caps = {});
 
     // A byte of the library's output.
     void Put(uint8_t b)
@@ -65,6 +66,9 @@ public:
     // Before exit: the character set the terminal had at start.
     void Finish();
 
+    // The terminal's width, when known: at exactly the screen's a full row
+    // may wrap to the next; any other, or unknown (0), it never does.
+    void SetColumns(int cols) { caps_.wraps = cols == TermModel::kCols; }
     bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }
@@ -84,6 +88,7 @@ private:
     TermModel shown_;
     CharCosts costs_;
     Utf8Output utf8_;
+    TermCaps caps_;
     Cp437Fallback fallback_;
     std::string scratch_;
     bool dirty_ = false;  // the model took bytes since the last flush

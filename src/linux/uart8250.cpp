@@ -192,7 +192,7 @@ void Uart8250::Open()
         in_ = own_in_.get();
         writer_ = own_writer_.get();
     }
-    out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire);
+    out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
         writer_->SetTelnet(true);

@@ -4,7 +4,7 @@
 # interactive shell, stopped and then killed, and a locale that is neither
 # UTF-8 nor code page 437.
 # Usage: korvel_care_test.sh KORVEL SCENARIO, where SCENARIO is resize,
-# stop_continue, c_locale, lean_repair, or stop_reset or stop_kill with _c
+# stop_continue, c_locale, lean_repair, lean_rep, lean_ech, or stop_reset or stop_kill with _c
 # (the C locale) and _lean (the lean wire mode) after it, in that order.
 . "$(dirname "$0")/../support/tmux_harness.sh"
 . "$(dirname "$0")/korvel_screens.sh"
@@ -175,6 +175,61 @@ lean_repair)
     T send-keys -t t:0 x Enter Enter
     expect_status 0 0
     { new_screen; show; } | wait_screen 0 "the screen cleared at exit"
+    expect_restored 0
+    ;;
+lean_rep | lean_ech)
+    # A terminal declared to repeat a character (REP) and to blank cells
+    # (ECH): tmux shows every screen as without them, though its terminfo
+    # entry declares neither; full rows wrap in its window of 80 columns.
+    # tmux repeats only a character it took as ASCII (the DEC line set
+    # included), not one that came as UTF-8: REP in the C locale, ECH alone
+    # in UTF-8.
+    if [ "$SCENARIO" = lean_rep ]; then
+        env=(LANG=C LC_ALL=C UI_TERM_CAPS=rep,ech)
+        sent='/\e\[\d+b/'
+    else
+        env=(LANG=C.UTF-8 UI_TERM_CAPS=ech)
+        sent='/\e\[\d+X/ && !/\e\[\d*b/'
+    fi
+    shown() {
+        if [ "$SCENARIO" = lean_rep ]; then
+            dec_rows > "$WORK/expected"
+            wait_same "$WORK/expected" "screen of window 0 is not $1" dec_screen_of t:0
+        else
+            wait_screen 0 "$1"
+        fi
+    }
+    run_in_window 0 80 24 env "${env[@]}" UI_WIRE=lean "$KORVEL"
+    wait_text 0 "Selection?"
+    T pipe-pane -t t:0 -O "cat > $WORK/bytes"
+    T send-keys -t t:0 1 Enter
+    { main_screen; show; } | shown "the desktop"
+    T send-keys -t t:0 Down
+    main_highlight 1 | wait_reverse 0 "Down"
+    T send-keys -t t:0 Up
+    main_highlight 0 | wait_reverse 0 "Up"
+    T send-keys -t t:0 Enter
+    { main_screen; message_box 5 9 "Hey!" " This is a WinMessage() popup with a title. Press any key to close..."; show; } |
+        shown "the first message box"
+    T send-keys -t t:0 a
+    { main_screen; message_box 5 9 "" " This is another WinMessage() box, but this time with no title."; show; } |
+        shown "the second message box"
+    T send-keys -t t:0 Escape
+    { main_screen; show; } | shown "the main menu after the boxes"
+    T send-keys -t t:0 s Enter
+    { main_screen; sub_menu "ON " "ON " None; show; } | shown "the sub-menu"
+    printf '%s\n' "9: Status Line  : ON              " "10: " | wait_reverse 0 "Status Line"
+    T send-keys -t t:0 C-l
+    { main_screen; sub_menu "ON " "ON " None; show; } | shown "the sub-menu repainted"
+    T send-keys -t t:0 Escape
+    { main_screen; show; } | shown "the main menu after the sub-menu"
+    main_highlight 4 | wait_reverse 0 "Sub Menu still highlighted"
+    T send-keys -t t:0 x Enter
+    { main_screen; choice_box 35 10 "Are you sure you want to exit?" " Yes " " No "; show; } |
+        shown "the exit question"
+    perl -0777 -ne "exit($sent ? 0 : 1)" "$WORK/bytes" || fail "not the sequences declared"
+    T send-keys -t t:0 Enter
+    expect_status 0 0
     expect_restored 0
     ;;
 stop_reset* | stop_kill*)

@@ -34,7 +34,7 @@ bool ShowsSame(const Look& a, const Look& b)
 
 class LeanMirror {
 public:
-    explicit LeanMirror(KorvelRun& run) : run_(run) { shown_.MarkUnknown(); }
+    LeanMirror(KorvelRun& run, plat::TermCaps caps) : run_(run), caps_(caps) { shown_.MarkUnknown(); }
 
     // What a flush point does: bring the lean terminal up to the model.
     void Flush(bool refresh)
@@ -45,9 +45,11 @@ public:
         unknown_ += want_.Unknown();
         std::string out;
         if (refresh)
-            plat::LeanRepaint(shown_, want_, out, kCosts);
+            plat::LeanRepaint(shown_, want_, out, kCosts, caps_);
         else
-            plat::LeanUpdate(shown_, want_, out, kCosts);
+            plat::LeanUpdate(shown_, want_, out, kCosts, caps_);
+        reps += CountOf(out, 'b');
+        erases += CountOf(out, 'X');
         want_.ClearUnknown();
         lean_bytes += out.size();
         term_.Feed(out);
@@ -59,12 +61,30 @@ public:
     void Restart() { fed_ = run_.Sent().size(); }
 
     size_t lean_bytes = 0;
+    int reps = 0;    // REP sequences sent
+    int erases = 0;  // ECH sequences sent
     int flushes = 0;
     int mismatches = 0;
     int unknown_ = 0;
     std::string first_mismatch;
 
 private:
+    // Sequences of the CSI final `f` in the encoder's output (the demo's
+    // screens hold no ESC as a character).
+    static int CountOf(const std::string& out, char f)
+    {
+        int n = 0;
+        for (size_t i = 0; i + 2 < out.size(); ++i) {
+            if (out[i] != '\x1B' || out[i + 1] != '[')
+                continue;
+            size_t k = i + 2;
+            while (k < out.size() && ((out[k] >= '0' && out[k] <= '9') || out[k] == ';'))
+                ++k;
+            n += k < out.size() && out[k] == f;
+        }
+        return n;
+    }
+
     void Compare()
     {
         std::string report;
@@ -97,6 +117,7 @@ private:
 
     static constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
     KorvelRun& run_;
+    plat::TermCaps caps_;
     plat::TermModel want_{kTermRows};
     plat::TermModel shown_{kTermRows};
     Terminal term_;
@@ -107,6 +128,7 @@ struct WalkCase {
     const char* name;
     KorvelRun::Line line;
     std::initializer_list<std::optional<int16_t>> answers;
+    plat::TermCaps caps = {};
 };
 
 void LeanWalk(const WalkCase& c)
@@ -126,7 +148,7 @@ void LeanWalk(const WalkCase& c)
         int colour_waits = 0;
         int mono_waits = 0;
         KorvelRun run(c.line);
-        LeanMirror mirror(run);
+        LeanMirror mirror(run, c.caps);
         run.at_wait = [&] {
             if (run.TypedAhead())
                 return;  // keys typed ahead: no flush before they are read
@@ -167,12 +189,20 @@ void LeanWalk(const WalkCase& c)
         EXPECT_GT(colour_waits, 100);
         EXPECT_GT(mono_waits, 100) << "the walk reaches black and white";
         EXPECT_LT(mirror.lean_bytes, run.Sent().size()) << "lean sends less than the library";
+        if (c.caps.rep)
+            EXPECT_GT(mirror.reps, 100) << "the walk sends REP";
+        else
+            EXPECT_EQ(mirror.reps, 0) << "REP only where declared";
+        if (c.caps.ech)
+            EXPECT_GT(mirror.erases, 10) << "the walk sends ECH";
+        else
+            EXPECT_EQ(mirror.erases, 0) << "ECH only where declared";
         if (c.line == KorvelRun::Line::kCom1) {
             EXPECT_EQ(run.fake.getch_calls, 0) << "every key came over the line";
             EXPECT_TRUE(run.fake.console.empty()) << "nothing reaches the local screen";
         }
-        std::printf("lean walk, %s: %d keys, %d flushes, pass %zu bytes, lean %zu bytes\n", c.name, sent,
-                    mirror.flushes, run.Sent().size(), mirror.lean_bytes);
+        std::printf("lean walk, %s: %d keys, %d flushes, pass %zu bytes, lean %zu bytes, %d REP, %d ECH\n", c.name,
+                    sent, mirror.flushes, run.Sent().size(), mirror.lean_bytes, mirror.reps, mirror.erases);
     });
 }
 
@@ -186,6 +216,15 @@ TEST(KorvelLeanWalk, LeanOutputShowsWhatThePassOutputShowsAtEveryWait)
 TEST(KorvelLeanWalk, OnASerialLineLeanOutputShowsWhatThePassOutputShowsAtEveryWait)
 {
     LeanWalk({"serial line", KorvelRun::Line::kCom1, {2, 1}});
+}
+
+// A terminal declared to have REP and ECH (libvterm follows both), 80
+// columns wide so that full rows wrap, and one of another width.
+TEST(KorvelLeanWalk, WithRepAndEchLeanOutputShowsWhatThePassOutputShowsAtEveryWait)
+{
+    LeanWalk({"console, REP and ECH", KorvelRun::Line::kConsole, {1}, {true, true, true}});
+    LeanWalk({"serial line, REP and ECH", KorvelRun::Line::kCom1, {2, 1}, {true, true, false}});
+    LeanWalk({"console, REP only", KorvelRun::Line::kConsole, {1}, {true, false, true}});
 }
 
 }  // namespace

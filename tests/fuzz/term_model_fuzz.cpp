@@ -1,6 +1,7 @@
 // Random bytes into a terminal model, its low bytes taken as controls or as
 // text; the lean update from a state seen earlier in the same stream,
-// applied to a second model, must reproduce it. Along the way the model is
+// applied to a second model, must reproduce it, with REP and ECH declared or
+// not, the pen as the update left it. Along the way the model is
 // inside or outside a sequence exactly where the output's scanner says it
 // is, and a byte the scanner calls text becomes the cell the model writes.
 #include <cstddef>
@@ -57,17 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     want.Feed(bytes.subspan(split - 2));
 
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
-    for (bool repaint : {false, true}) {
+    for (int run = 0; run < 4; ++run) {
+        const bool repaint = run & 1;
+        const plat::TermCaps caps{(run & 2) != 0, (run & 2) != 0, (run & 2) != 0};
         plat::TermModel shown = earlier;
         std::string out;
         if (repaint)
-            plat::LeanRepaint(shown, want, out, kCosts);
+            plat::LeanRepaint(shown, want, out, kCosts, caps);
         else
-            plat::LeanUpdate(shown, want, out, kCosts);
+            plat::LeanUpdate(shown, want, out, kCosts, caps);
         plat::TermModel replay = earlier;
         replay.ClearUnknown();
         replay.Feed(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
-        if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != want.Pen() || !ShowsSame(shown, want))
+        if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != shown.Pen() || !ShowsSame(shown, want))
             std::abort();
     }
     return 0;

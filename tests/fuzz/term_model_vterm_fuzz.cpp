@@ -4,7 +4,10 @@
 // bytes taken as controls or as text (libvterm then fed the output's UTF-8,
 // glyphs and all). Whatever the model claims (cells, attributes, cursor,
 // pen) must be what libvterm shows; once the model says it does not know, it
-// claims nothing, and the rest of the stream goes to a fresh pair.
+// claims nothing, and the rest of the stream goes to a fresh pair. Then the
+// lean encoder, with REP and ECH declared and full rows wrapping, brings
+// libvterm from one state of the stream to a later one: libvterm must show
+// the later one.
 #include <vterm.h>
 
 #include <cstdarg>
@@ -13,11 +16,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "charset.h"
 #include "cp437.h"
 #include "term_model.h"
+#include "wire_lean.h"
 
 namespace {
 
@@ -106,7 +111,9 @@ public:
             Fail("pen %03x, the model's %03x", pen.bits, m.Pen().bits);
     }
 
-    void CheckCells(const TermModel& m) const
+    // `loose`: a blank may show in any look that shows the same (the lean
+    // encoder's way).
+    void CheckCells(const TermModel& m, bool loose = false) const
     {
         for (int r = 0; r < rows_; ++r)
             for (int c = 0; c < TermModel::kCols; ++c) {
@@ -120,6 +127,10 @@ public:
                 look.SetBold(cell.attrs.bold != 0);
                 look.SetBlink(cell.attrs.blink != 0);
                 look.SetReverse(cell.attrs.reverse != 0);
+                const bool blank = ch == U' ' || ch == cp437::ToUnicode(0) || ch == cp437::ToUnicode(0xFF);
+                if (loose && blank && plat::IsBlank(want.ch) && cell.width == 1 &&
+                    plat::LooksSame(plat::TermCell{' ', look}, plat::TermCell{' ', want.look}))
+                    continue;
                 if (ch != cp437::Shown(want.ch) || look != want.look || cell.width != 1)
                     Fail("cell %d,%d: U+%04X look %03x width %d, the model's U+%04X look %03x", r, c,
                          static_cast<unsigned>(ch), look.bits, cell.width,
@@ -195,7 +206,7 @@ void AppendParams(std::string& s, Input& in)
 // The stream a structured input stands for, one step per byte.
 std::string Generate(Input& in)
 {
-    static constexpr char kFinals[] = "mmmmHHHHJJKKABCDfGdLM@PXEFSTrhl`su";
+    static constexpr char kFinals[] = "mmmmHHHHJJKKABCDfGdLM@PXXEFSTrhl`subbb";
     static constexpr char kControls[] = "\r\n\b\a\x18\x1a\x1b\t\x0e\x0f\x7f";
     std::string s;
     while (!in.Empty()) {
@@ -220,7 +231,17 @@ std::string Generate(Input& in)
             }
             break;
         }
-        case 5: s += kControls[in.Take() % (sizeof kControls - 1)]; break;
+        case 5:
+            if (in.Take() & 1) {
+                s += kControls[in.Take() % (sizeof kControls - 1)];
+            } else {
+                // A character and a REP of it, as the lean encoder sends.
+                s += static_cast<char>(0x20 + in.Take() % 0xDF);
+                s += "\x1B[";
+                AppendNumber(s, in.Take() % 90);
+                s += 'b';
+            }
+            break;
         case 6:
             // A sequence cut short by another, or by a control byte.
             s += "\x1B[";
@@ -264,11 +285,53 @@ void Run(int rows, plat::LowBytes low, const std::string& stream)
         vt.CheckCursor(model);
         if (EndsSequence(before, model) || b < 0x20) {
             vt.CheckPen(model);
-            if (b == 'J' || b == 'K' || b == '\n')
+            if (b == 'J' || b == 'K' || b == 'X' || b == 'b' || b == '\n')
                 vt.CheckCells(model);
         }
     }
     vt.CheckAll(model);
+}
+
+// The model after `stream`, or none when it loses track.
+bool ModelOf(int rows, const std::string& stream, TermModel* out)
+{
+    TermModel m(rows);
+    m.Feed(std::span(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
+    if (m.Unknown() || !m.AtGround())
+        return false;
+    *out = m;
+    return true;
+}
+
+void Feed(Vterm& vt, const std::string& bytes)
+{
+    for (unsigned char b : bytes)
+        vt.Feed(b);
+}
+
+// libvterm repainted to the state after `first`, then updated to the one
+// after `first` and `second`, with REP and ECH declared and full rows wrapping.
+void Encode(int rows, const std::string& first, const std::string& second)
+{
+    TermModel a(rows);
+    TermModel b(rows);
+    if (!ModelOf(rows, first, &a) || !ModelOf(rows, first + second, &b))
+        return;
+    constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
+    constexpr plat::TermCaps kCaps{true, true, true};
+    Vterm vt(rows);
+    TermModel shown(rows);
+    shown.MarkUnknown();
+    std::string out;
+    plat::LeanRepaint(shown, a, out, kCosts, kCaps);
+    Feed(vt, out);
+    vt.CheckCursor(a);
+    vt.CheckCells(a, true);
+    out.clear();
+    plat::LeanUpdate(shown, b, out, kCosts, kCaps);
+    Feed(vt, out);
+    vt.CheckCursor(b);
+    vt.CheckCells(b, true);
 }
 
 }  // namespace
@@ -285,7 +348,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[1] & 1) {
         Run(rows, low, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
     } else {
-        Run(rows, low, Generate(in));
+        const std::string stream = Generate(in);
+        Run(rows, low, stream);
+        const size_t split = stream.size() * data[1] / 256;
+        Encode(rows, stream.substr(0, split), stream.substr(split));
     }
     return 0;
 }

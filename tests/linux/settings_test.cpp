@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,92 @@ TEST_F(WireEnv, AnUnknownWireModeIsABadSettingNamingIt)
     }
 }
 
+class CapsEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"UI_TERM_CAPS", "UI_COM1_TERM_CAPS", "UI_COM2_TERM_CAPS", "TERM"})
+            unsetenv(v);
+    }
+    // Later tests of this process start terminals that read TERM.
+    void TearDown() override
+    {
+        SetUp();
+        if (term_.has_value())
+            setenv("TERM", term_->c_str(), 1);
+    }
+
+    std::optional<std::string> term_ =
+        std::getenv("TERM") != nullptr ? std::optional<std::string>(std::getenv("TERM")) : std::nullopt;
+
+    static plat::Settings Read()
+    {
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        char why[128] = "";
+        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
+        plat::Settings made;
+        std::string reason;
+        EXPECT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
+        return made;
+    }
+};
+
+constexpr plat::TermCaps kNone{};
+constexpr plat::TermCaps kRepEch{true, true};
+
+// Unset or auto, the console goes by TERM; a line's terminal has no name
+// here, so only what is declared for it.
+TEST_F(CapsEnv, TheConsoleGoesByTermAndALineByWhatIsDeclared)
+{
+    struct Case {
+        const char* term;  // null: unset
+        const char* caps;  // UI_TERM_CAPS; null: unset
+        plat::TermCaps want;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, kNone},        {"xterm", nullptr, kRepEch},      {"xterm-256color", "auto", kRepEch},
+        {"XTERM", nullptr, kRepEch},      {"xterm-color", nullptr, kNone},  {"vt100", nullptr, kNone},
+        {"vt220", nullptr, kNone},        {"linux", nullptr, kNone},        {"screen", nullptr, kNone},
+        {"screen-256color", nullptr, kNone}, {"tmux-256color", nullptr, kNone}, {"dumb", nullptr, kNone},
+        {"xterm", "none", kNone},         {"vt100", "rep", {true, false}},  {"linux", "ech", {false, true}},
+        {"vt100", "ech,REP", kRepEch},    {"", nullptr, kNone},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.term != nullptr)
+            setenv("TERM", c.term, 1);
+        if (c.caps != nullptr)
+            setenv("UI_TERM_CAPS", c.caps, 1);
+        const plat::Settings s = Read();
+        EXPECT_EQ(s.caps, c.want) << "TERM=" << (c.term ? c.term : "(unset)") << " caps " << (c.caps ? c.caps : "");
+        for (const plat::LineSettings& line : s.lines)
+            EXPECT_EQ(line.caps, kNone) << line.name << " with TERM " << (c.term ? c.term : "(unset)");
+    }
+    SetUp();
+    setenv("TERM", "xterm", 1);
+    setenv("UI_COM1_TERM_CAPS", "rep,ech", 1);
+    setenv("UI_COM2_TERM_CAPS", "auto", 1);
+    const plat::Settings s = Read();
+    EXPECT_EQ(s.lines[0].caps, kRepEch);
+    EXPECT_EQ(s.lines[1].caps, kNone);
+}
+
+TEST_F(CapsEnv, BadCapabilitiesAreRefusedNamingTheVariable)
+{
+    for (const char* value : {"rep ech", "rep,", ",ech", "bce", "rep,,ech", "autos"}) {
+        for (const char* var : {"UI_TERM_CAPS", "UI_COM2_TERM_CAPS"}) {
+            SetUp();
+            setenv(var, value, 1);
+            KorvelLinuxSettings s;
+            KorvelLinuxDefaults(&s);
+            char why[128] = "";
+            EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING) << var << "=" << value;
+            EXPECT_EQ(std::string(why), std::string(var) + "=" + value + ": not auto, none or a list of rep and ech");
+        }
+    }
+}
+
 TEST(StartSettings, ValuesOutOfRangeAreRefusedWithAReason)
 {
     struct Case {
@@ -78,6 +165,10 @@ TEST(StartSettings, ValuesOutOfRangeAreRefusedWithAReason)
          "console wire mode 7 is not one of the KorvelWire values"},
         {[](KorvelLinuxSettings* s) { s->line[3].wire = 2; },
          "COM4 wire mode 2 is not one of the KorvelWire values"},
+        {[](KorvelLinuxSettings* s) { s->term_caps = 4; },
+         "console terminal capabilities 4 are not a set of KORVEL_CAP_ values"},
+        {[](KorvelLinuxSettings* s) { s->line[1].term_caps = -2; },
+         "COM2 terminal capabilities -2 are not a set of KORVEL_CAP_ values"},
     };
     for (const Case& c : cases) {
         KorvelLinuxSettings s;

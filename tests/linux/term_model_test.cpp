@@ -382,27 +382,48 @@ TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
 }
 
 constexpr plat::CharCosts kOne = plat::OneBytePerChar();
+// xterm on a window of the screen's width.
+constexpr plat::TermCaps kXterm80{true, true, true};
+
+// Whether `out` holds a CSI sequence with this final byte.
+bool HasCsi(const std::string& out, char final_byte)
+{
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+        if (out[i] != '\x1B' || out[i + 1] != '[')
+            continue;
+        size_t k = i + 2;
+        while (k < out.size() && ((out[k] >= '0' && out[k] <= '9') || out[k] == ';'))
+            ++k;
+        if (k < out.size() && out[k] == final_byte)
+            return true;
+    }
+    return false;
+}
 
 // Brings `shown` to `want` with the lean encoder and checks a second model
-// and libvterm, each fed what `shown` had been sent and then the update.
-std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want, bool repaint = false)
+// and libvterm, each fed what `shown` had been sent and then the update. The
+// pen is left as the last cell drawn needs it, and `shown` knows which.
+std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want, bool repaint = false,
+                          plat::TermCaps caps = {})
 {
     TermModel shown(want.Rows(), want.Low());
     shown.Feed(Bytes(shown_stream));
     std::string out;
     if (repaint)
-        plat::LeanRepaint(shown, want, out, kOne);
+        plat::LeanRepaint(shown, want, out, kOne, caps);
     else
-        plat::LeanUpdate(shown, want, out, kOne);
+        plat::LeanUpdate(shown, want, out, kOne, caps);
     EXPECT_TRUE(ShowsSame(shown, want));
-    EXPECT_EQ(shown.Pen(), want.Pen());
     TermModel replay(want.Rows(), want.Low());
     replay.Feed(Bytes(shown_stream));
     replay.ClearUnknown();
     replay.Feed(Bytes(out));
     EXPECT_FALSE(replay.Unknown()) << fake::Escaped(out);
     EXPECT_TRUE(ShowsSame(replay, want)) << fake::Escaped(out);
-    EXPECT_EQ(replay.Pen(), want.Pen());
+    EXPECT_EQ(replay.Pen(), shown.Pen());
+    EXPECT_EQ(replay.PendingWrap(), want.PendingWrap());
+    EXPECT_TRUE(caps.rep || !HasCsi(out, 'b')) << "REP where not declared: " << fake::Escaped(out);
+    EXPECT_TRUE(caps.ech || !HasCsi(out, 'X')) << "ECH where not declared: " << fake::Escaped(out);
     Vterm vt(want.Rows(), want.Low());
     vt.Feed(shown_stream + out);
     EXPECT_EQ(vt.Differs(want, false), "") << fake::Escaped(out);
@@ -432,8 +453,8 @@ TEST(LeanUpdate, SendsTheCheapestWayForSmallChanges)
         {"next row: line feed", base, base + "\x1B[6;21H!", "\n!"},
         {"start of the next row", base, base + "\x1B[6;1H!", "\r\n!"},
         {"far away: position", base, base + "\x1B[20;60H!", "\x1B[20;60H!"},
-        {"one colour changes", base, base + "\x1B[5;10H\x1B[33mh\x1B[37m\x1B[5;21H", "\x1B[11D\x1B[33mh\x1B[10C\x1B[37m"},
-        {"blank in another background", base, base + "\x1B[41m \x1B[44m", "\x1B[41m \x1B[44m"},
+        {"one colour changes", base, base + "\x1B[5;10H\x1B[33mh\x1B[37m\x1B[5;21H", "\x1B[11D\x1B[33mh\x1B[10C"},
+        {"blank in another background", base, base + "\x1B[41m \x1B[44m", "\x1B[41m "},
         {"trailing blanks: erase to end of line", base, base + "\x1B[5;10H\x1B[44m" + std::string(71, ' ') + "\x1B[5;21H", "\x1B[11D\x1B[K\x1B[11C"},
         {"cursor only", base, base + "\x1B[1;1H", "\x1B[H"},
     };
@@ -468,6 +489,10 @@ TEST(LeanUpdate, RandomScreensFromRandomEarlierStates)
         CheckedUpdate(first, want);
         CheckedUpdate(first, want, true);
         CheckedUpdate("", want);
+        CheckedUpdate(first, want, false, kXterm80);
+        CheckedUpdate(first, want, true, kXterm80);
+        CheckedUpdate("", want, false, {true, false});
+        CheckedUpdate("", want, false, {false, true});
     }
 }
 
@@ -484,6 +509,51 @@ TEST(LeanUpdate, WithGlyphsRandomScreensFromRandomEarlierStates)
         CheckedUpdate(first, want, true);
         CheckedUpdate("", want);
     }
+}
+
+TEST(LeanUpdate, RunsOfOneCharacterAreRepeatedAndBlanksErasedWhereDeclared)
+{
+    struct Case {
+        const char* name;
+        std::string after;  // on a blank screen in white on blue
+        plat::TermCaps caps;
+        std::string want;
+    };
+    const std::string base = "\x1B[37;44m\x1B[2J";
+    const std::vector<Case> cases = {
+        {"a run: the character and REP", "\x1B[3;5H" + std::string(20, '='), kXterm80, "\x1B[3;5H=\x1B[19b"},
+        {"not declared: every character", "\x1B[3;5H" + std::string(6, '='), {}, "\x1B[3;5H======"},
+        {"too short to pay", "\x1B[3;5H===", kXterm80, "\x1B[3;5H==="},
+        // libvterm loses a character of a REP reaching the last two columns.
+        {"never into the last two columns", "\x1B[3;61H" + std::string(20, '='), kXterm80,
+         "\x1B[3;61H=\x1B[17b=="},
+        {"blanks with ECH only: ECH and a move", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44mcd",
+         {false, true}, "\x1B[3;5Hab\x1B[41m\x1B[30X\x1B[30C\x1B[44mcd"},
+        // The cursor goes elsewhere after the blanks anyway: ECH, which
+        // leaves it, beats REP.
+        {"blanks before a move: ECH", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44m\x1B[3;60HQ", kXterm80,
+         "\x1B[3;5Hab\x1B[41m\x1B[30X\x1B[53C\x1B[44mQ"},
+        {"blanks without ECH: REP of a blank", "\x1B[3;5Hab\x1B[41m" + std::string(30, ' ') + "\x1B[44mcd",
+         {true, false}, "\x1B[3;5Hab\x1B[41m \x1B[29b\x1B[44mcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = CheckedUpdate(base, Screen(base + c.after), false, c.caps);
+        EXPECT_EQ(fake::Escaped(out), fake::Escaped(c.want));
+    }
+}
+
+TEST(LeanUpdate, AFullRowGoesOnToTheNextByTheWrapButNeverScrolls)
+{
+    const std::string base = "\x1B[37;44m\x1B[2J";
+    const std::string row(80, 'x');
+    const TermModel want = Screen(base + "\x1B[3;1H" + row + row + "\x1B[24;1H" + row);
+    EXPECT_EQ(fake::Escaped(CheckedUpdate(base, want)),
+              fake::Escaped("\n\n" + row + "\r\n" + row + "\x1B[24H" + row))
+        << "a window of another width: CR LF";
+    const std::string out = CheckedUpdate(base, want, false, {false, false, true});
+    EXPECT_EQ(fake::Escaped(out), fake::Escaped("\n\n" + row + row + "\x1B[24H" + row))
+        << "no CR LF between the rows";
 }
 
 TEST(LeanRepaint, RepairsAScreenSomethingElseWroteOver)
@@ -515,7 +585,7 @@ TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
 {
     const TermModel want = Screen("\x1B[1;47;34m\x1B[2J\x1B[m\x1B[24;1H");
     const std::string out = CheckedUpdate("\x1B[2;2Hsome text\x1B[5;5Hmore", want);
-    EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H\x1B[m"));
+    EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H"));
 }
 
 // A program writes sequences of its own through the library. In lean mode

@@ -28,6 +28,11 @@ void TermModel::SkipSequence()
 
 void TermModel::FeedSlow(uint8_t b)
 {
+    // Only the bytes of a CSI sequence may stand between a character and
+    // the REP that repeats it.
+    if (!(state_ == State::kGround && b == kEsc) && !(state_ == State::kEscape && b == '[') &&
+        !(state_ == State::kCsi && b >= 0x20 && b < 0x7F))
+        repeatable_ = false;
     switch (state_) {
     case State::kGround:
         if (IsText(b, low_)) {
@@ -143,10 +148,35 @@ void TermModel::Print(uint8_t b)
         LineFeed();
     }
     At(row_, col_) = TermCell{b, pen_};
+    last_ = b;
+    repeatable_ = true;
     if (col_ == kCols - 1)
         pending_ = true;
     else
         ++col_;
+}
+
+// libvterm 0.1.4 loses a character of a REP that reaches either of the last
+// two columns, where xterm wraps as for printed ones: such a REP, like one
+// after anything but a character, is not followed.
+void TermModel::Repeat(int n)
+{
+    if (!repeatable_ || pending_ || col_ + n > kCols - 2) {
+        unknown_ = true;
+        return;
+    }
+    std::fill_n(cells_.begin() + row_ * kCols + col_, n, TermCell{last_, pen_});
+    col_ += n;
+}
+
+// Terminals differ on whether an erase clears a pending wrap.
+void TermModel::EraseChars(int n)
+{
+    if (pending_) {
+        unknown_ = true;
+        return;
+    }
+    std::fill_n(cells_.begin() + row_ * kCols + col_, std::min(n, kCols - col_), TermCell{' ', pen_});
 }
 
 void TermModel::LineFeed()
@@ -172,7 +202,17 @@ int TermModel::Param(int i, int fallback) const
 // Parameters past those a sequence takes are ignored, as terminals do.
 void TermModel::Dispatch(uint8_t final_byte)
 {
+    const bool repeatable = repeatable_;
+    repeatable_ = false;
     switch (final_byte) {
+    case 'b':
+        repeatable_ = repeatable;
+        Repeat(Param(0, 1));
+        repeatable_ = false;
+        return;
+    case 'X':
+        EraseChars(Param(0, 1));
+        return;
     case 'H':
         row_ = std::min(Param(0, 1), rows_) - 1;
         col_ = std::min(Param(1, 1), kCols) - 1;

@@ -3,7 +3,8 @@
 // behave. The model follows a small set of sequences (positions, relative
 // moves, erases, attributes, in every form of their parameters); anything
 // else, and anything on which those two terminals differ, leaves the state
-// unknown.
+// unknown. REP (CSI n b) and ECH (CSI n X) are followed too, for the
+// terminals declared to have them.
 #pragma once
 
 #include <array>
@@ -70,6 +71,8 @@ public:
     {
         if (state_ == State::kGround && b >= 0x20 && b != 0x7F && !pending_) {
             cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+            last_ = b;
+            repeatable_ = true;
             if (col_ == kCols - 1)
                 pending_ = true;
             else
@@ -106,6 +109,8 @@ private:
     void LineFeed();
     void Dispatch(uint8_t final_byte);
     void Sgr();
+    void Repeat(int n);
+    void EraseChars(int n);
     int Param(int i, int fallback) const;
 
     std::array<TermCell, kCols * kMaxRows> cells_{};
@@ -116,6 +121,9 @@ private:
     bool pending_ = false;
     bool unknown_ = false;
     Look pen_{};
+    // The character a REP would repeat: the one printed just before it.
+    uint8_t last_ = ' ';
+    bool repeatable_ = false;
     State state_ = State::kGround;
     // As many as libvterm keeps; a sequence with more is not followed.
     static constexpr int kMaxParams = 16;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <span>
+#include <vector>
 
 namespace plat {
 
@@ -176,8 +177,9 @@ namespace {
 
 class Encoder {
 public:
-    Encoder(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool cursor_known)
-        : shown_(shown), want_(want), out_(out), costs_(costs), cursor_known_(cursor_known)
+    Encoder(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+            bool cursor_known)
+        : shown_(shown), want_(want), out_(out), costs_(costs), caps_(caps), cursor_known_(cursor_known)
     {
     }
 
@@ -197,11 +199,16 @@ public:
     // Leave a short run whose pen only a reset would leave for after the
     // rest of its row, so that the row goes on without the reset.
     void DeferIslands() { defer_islands_ = true; }
+    // Leave a short run that ends a row's changes in a look of its own for
+    // after the last row, drawn there with the others in that look (a
+    // window's shadow down its side).
+    void DeferTails() { defer_tails_ = true; }
 
     void Diff()
     {
         for (int r = 0; r < want_.Rows(); ++r)
-            DiffRow(r);
+            DiffRow(r, defer_islands_);
+        DrawTails();
         Finish();
     }
 
@@ -317,12 +324,18 @@ private:
         return RelCost(from - to);
     }
 
-    void MoveTo(int r, int c)
+    // `prints`: a character follows at once, so a pending wrap can take
+    // the cursor to the next row.
+    void MoveTo(int r, int c, bool prints)
     {
         const int cr = shown_.Row();
         const int cc = shown_.Col();
         const bool pending = shown_.PendingWrap();
         if (cursor_known_ && !pending && cr == r && cc == c)
+            return;
+        // The next character wraps to the start of the next row by itself
+        // (never from the bottom row, where it would scroll).
+        if (caps_.wraps && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
             return;
         int best = CupCost(r, c);
         int how = 0;
@@ -421,7 +434,37 @@ private:
         return 0;
     }
 
-    void DiffRow(int r)
+    // The length of a run of up to three cells at c in one look the pen
+    // does not draw, after which nothing in the row changes; 0 if none.
+    int Tail(int r, int c) const
+    {
+        if (pen_unknown_)
+            return 0;
+        const TermCell& w = want_.At(r, c);
+        if (LooksSame(TermCell{w.ch, shown_.Pen()}, w))
+            return 0;
+        int k = 1;
+        while (c + k < kCols && k < 3 && Differs(r, c + k) && want_.At(r, c + k).look == w.look)
+            ++k;
+        for (int j = c + k; j < kCols; ++j)
+            if (Differs(r, j))
+                return 0;
+        return k;
+    }
+
+    void DrawTails()
+    {
+        std::stable_sort(tails_.begin(), tails_.end(), [&](int a, int b) {
+            return want_.At(a / kCols, a % kCols).look.bits < want_.At(b / kCols, b % kCols).look.bits;
+        });
+        for (int cell : tails_) {
+            MoveTo(cell / kCols, cell % kCols, true);
+            Draw(cell / kCols, cell % kCols);
+        }
+        tails_.clear();
+    }
+
+    void DiffRow(int r, bool defer)
     {
         Look erase{};
         const int trailing = TrailingBlanks(r, &erase);
@@ -434,7 +477,7 @@ private:
                 continue;
             }
             if (c >= trailing && ErasePays(r, c, erase)) {
-                MoveTo(r, c);
+                MoveTo(r, c, false);
                 std::string s;
                 AppendSgr(s, Pen(), erase);
                 s += "\x1B[K";
@@ -442,24 +485,102 @@ private:
                 Emit(s);
                 break;
             }
-            if (const int k = defer_islands_ ? Island(r, c) : 0; k > 0) {
+            if (const int k = defer_tails_ ? Tail(r, c) : 0; k > 0) {
+                for (int i = 0; i < k; ++i)
+                    tails_.push_back(r * kCols + c + i);
+                break;
+            }
+            if (const int k = defer ? Island(r, c) : 0; k > 0) {
                 for (int i = 0; i < k; ++i)
                     deferred[static_cast<size_t>(c + i)] = true;
                 any_deferred = true;
                 c += k;
                 continue;
             }
-            MoveTo(r, c);
+            MoveTo(r, c, true);
+            if (const int n = caps_.ech ? BlankRun(r, c) : 0; n > 0) {
+                c += n;
+                continue;
+            }
             Draw(r, c);
-            ++c;
+            c += 1 + (caps_.rep ? Repeat(r, c) : 0);
         }
         if (!any_deferred)
             return;
         for (c = 0; c < kCols; ++c)
             if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
-                MoveTo(r, c);
+                MoveTo(r, c, true);
                 Draw(r, c);
             }
+    }
+
+    // The last cell after c up to `limit` that a run drawn from c as
+    // `cell` would change, c when none; the run stops where it would show
+    // something else.
+    int RunEnd(int r, int c, int limit, TermCell cell) const
+    {
+        int end = c;
+        for (int k = c + 1; k <= limit && LooksSame(cell, want_.At(r, k)); ++k)
+            if (Differs(r, k))
+                end = k;
+        return end;
+    }
+
+    // After the character at c, what follows in the same character and pen
+    // as a REP, where it is shorter; the cells it drew.
+    int Repeat(int r, int c)
+    {
+        const TermCell drawn = shown_.At(r, c);
+        if (drawn.ch < 0x20 || drawn.ch == 0x7F || shown_.PendingWrap())
+            return 0;
+        const int n = RunEnd(r, c, kCols - 3, drawn) - c;
+        if (n == 0)
+            return 0;
+        const int rep = n == 1 ? 3 : 3 + Digits(n);
+        if (rep >= n * costs_[drawn.ch])
+            return 0;
+        std::string s = "\x1B[";
+        if (n > 1)
+            AppendNum(s, n);
+        s += 'b';
+        Emit(s);
+        return n;
+    }
+
+    // Blanks from c as an ECH where that is shorter than drawing them or a
+    // REP; the cells it blanked, the cursor staying at c.
+    int BlankRun(int r, int c)
+    {
+        const TermCell& w = want_.At(r, c);
+        if (pen_unknown_ || !IsBlank(w.ch) || w.look.Reverse() || shown_.PendingWrap())
+            return 0;
+        const Look pen = shown_.Pen();
+        Look erase = pen.Reverse() ? Look{} : pen;
+        erase.SetBg(w.look.Bg());
+        const int end = RunEnd(r, c, kCols - 1, TermCell{' ', erase});
+        const int n = end - c + 1;
+        if (n < 2)
+            return 0;
+        int next = end + 1;
+        while (next < kCols && !Differs(r, next))
+            ++next;
+        // The cursor stays: reaching a cell right after the run costs a move.
+        const int stay = next < kCols ? RelCost(next - c) - (next == end + 1 ? 0 : RelCost(next - end - 1)) : 0;
+        const int ech = 3 + Digits(n) + std::max(stay, 0);
+        int draw = 0;
+        for (int k = c; k <= end; ++k)
+            draw += CharCost(r, k);
+        if (caps_.rep && end <= kCols - 3)
+            draw = std::min(draw, CharCost(r, c) + (n == 2 ? 3 : 3 + Digits(n - 1)));
+        if (ech >= draw)
+            return 0;
+        std::string s;
+        AppendSgr(s, pen, erase);
+        s += "\x1B[";
+        AppendNum(s, n);
+        s += 'X';
+        Emit(s);
+        return n;
     }
 
     bool ErasePays(int r, int c, Look erase) const
@@ -492,25 +613,26 @@ private:
     {
         if (want_.PendingWrap()) {
             if (!shown_.PendingWrap() || shown_.Row() != want_.Row()) {
-                MoveTo(want_.Row(), kCols - 1);
+                MoveTo(want_.Row(), kCols - 1, true);
                 Draw(want_.Row(), kCols - 1);
             }
         } else {
-            MoveTo(want_.Row(), want_.Col());
+            MoveTo(want_.Row(), want_.Col(), false);
         }
-        std::string s;
-        AppendSgr(s, Pen(), want_.Pen());
-        pen_unknown_ = false;
-        Emit(s);
+        // The pen stays as the last cell left it: the next difference sets
+        // what its cells need, and `shown_` says what that is.
     }
 
     TermModel& shown_;
     const TermModel& want_;
     std::string& out_;
     const CharCosts& costs_;
+    const TermCaps caps_;
     bool cursor_known_;
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
+    bool defer_tails_ = false;
+    std::vector<int> tails_;  // cells left for after the last row, as row * kCols + col
 };
 
 int DifferingCells(const TermModel& shown, const TermModel& want)
@@ -534,7 +656,8 @@ std::string SgrTransition(Look from, Look to)
 namespace {
 
 // Encodes with each choice of strategy and keeps the shortest.
-void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, bool from_unknown)
+void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+          bool from_unknown)
 {
     const Look erase = ErasePen(want);
     // An erase of the whole screen first pays only when much has changed.
@@ -546,14 +669,16 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
-        for (int defer = 0; defer < 2; ++defer) {
+        for (int defer = 0; defer < 3; ++defer) {
             TermModel trial = shown;
             std::string trial_out;
-            Encoder enc(trial, want, trial_out, costs, !from_unknown);
+            Encoder enc(trial, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
-            if (defer)
+            if (defer > 0)
                 enc.DeferIslands();
+            if (defer > 1)
+                enc.DeferTails();
             if (erase_first)
                 enc.Erase(erase);
             enc.Diff();
@@ -570,23 +695,23 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
 
 }  // namespace
 
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
     if (!shown.AtGround()) {
         out += '\x18';
         shown.Feed(0x18);
     }
     shown.ClearUnknown();
-    Best(shown, want, out, costs, true);
+    Best(shown, want, out, costs, caps, true);
 }
 
-void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs)
+void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
     if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
-        LeanRepaint(shown, want, out, costs);
+        LeanRepaint(shown, want, out, costs, caps);
         return;
     }
-    Best(shown, want, out, costs, false);
+    Best(shown, want, out, costs, caps, false);
 }
 
 }  // namespace plat

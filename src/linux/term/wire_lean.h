@@ -9,6 +9,7 @@
 #include <string>
 
 #include "term_model.h"
+#include "wire.h"
 
 namespace plat {
 
@@ -24,12 +25,15 @@ constexpr CharCosts OneBytePerChar()
 
 // Appends to `out` what makes a terminal showing `shown` show `want` (cells,
 // cursor, pending wrap and pen), and applies it to `shown`. When either is
-// unknown this is a repaint; the caller then clears `want`'s flag.
-void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs);
+// unknown this is a repaint; the caller then clears `want`'s flag. Of the
+// sequences beyond the baseline only those in `caps` are sent.
+void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs,
+                TermCaps caps = {});
 
 // Clears the screen and sends every cell that differs from the cleared one,
 // whatever `shown` held: for a terminal presumed garbled.
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs);
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs,
+                 TermCaps caps = {});
 
 // The pen of a terminal in an unknown state: only a reset gets anywhere.
 constexpr Look kUnknownPen{0xFFFF};
