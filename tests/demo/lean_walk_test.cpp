@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "korvel.h"
 #include "korvel_run.h"
 #include "term_model.h"
@@ -48,8 +49,8 @@ public:
             plat::LeanRepaint(shown_, want_, out, kCosts, caps_);
         else
             plat::LeanUpdate(shown_, want_, out, kCosts, caps_);
-        reps += CountOf(out, 'b');
-        erases += CountOf(out, 'X');
+        reps += support::CsiCount(out, 'b');
+        erases += support::CsiCount(out, 'X');
         want_.ClearUnknown();
         lean_bytes += out.size();
         term_.Feed(out);
@@ -69,22 +70,6 @@ public:
     std::string first_mismatch;
 
 private:
-    // Sequences of the CSI final `f` in the encoder's output (the demo's
-    // screens hold no ESC as a character).
-    static int CountOf(const std::string& out, char f)
-    {
-        int n = 0;
-        for (size_t i = 0; i + 2 < out.size(); ++i) {
-            if (out[i] != '\x1B' || out[i + 1] != '[')
-                continue;
-            size_t k = i + 2;
-            while (k < out.size() && ((out[k] >= '0' && out[k] <= '9') || out[k] == ';'))
-                ++k;
-            n += k < out.size() && out[k] == f;
-        }
-        return n;
-    }
-
     void Compare()
     {
         std::string report;

@@ -64,17 +64,7 @@ protected:
     }
     void TearDown() override { SetUp(); }
 
-    plat::Settings Read()
-    {
-        KorvelLinuxSettings s;
-        KorvelLinuxDefaults(&s);
-        char why[128] = "";
-        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
-        plat::Settings made;
-        std::string reason;
-        EXPECT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
-        return made;
-    }
+    static plat::Settings Read() { return SettingsFromEnv(); }
 };
 
 TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)

@@ -50,6 +50,20 @@ inline plat::Settings DefaultSettings()
     return s;
 }
 
+// The settings a program gets from the environment as it is now: the
+// defaults, KorvelLinuxFromEnv, MakeSettings, each expected to succeed.
+inline plat::Settings SettingsFromEnv()
+{
+    KorvelLinuxSettings s;
+    KorvelLinuxDefaults(&s);
+    char why[128] = "";
+    EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
+    plat::Settings made;
+    std::string reason;
+    EXPECT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
+    return made;
+}
+
 // A fresh pty's master side, its slave's path in *slave_path; -1 when no
 // pty can be had.
 inline int OpenPtyMaster(std::string* slave_path)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korvel/linux.h"
+#include "platform_fixture.h"
 #include "settings.h"
 
 namespace {
@@ -83,17 +84,7 @@ protected:
     std::optional<std::string> term_ =
         std::getenv("TERM") != nullptr ? std::optional<std::string>(std::getenv("TERM")) : std::nullopt;
 
-    static plat::Settings Read()
-    {
-        KorvelLinuxSettings s;
-        KorvelLinuxDefaults(&s);
-        char why[128] = "";
-        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
-        plat::Settings made;
-        std::string reason;
-        EXPECT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
-        return made;
-    }
+    static plat::Settings Read() { return SettingsFromEnv(); }
 };
 
 constexpr plat::TermCaps kNone{};

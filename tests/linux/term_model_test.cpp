@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "cp437.h"
 #include "fake_platform.h"
 #include "term_compare.h"
@@ -385,20 +386,6 @@ constexpr plat::CharCosts kOne = plat::OneBytePerChar();
 // xterm on a window of the screen's width.
 constexpr plat::TermCaps kXterm80{true, true, true};
 
-// Whether `out` holds a CSI sequence with this final byte.
-bool HasCsi(const std::string& out, char final_byte)
-{
-    for (size_t i = 0; i + 2 < out.size(); ++i) {
-        if (out[i] != '\x1B' || out[i + 1] != '[')
-            continue;
-        size_t k = i + 2;
-        while (k < out.size() && ((out[k] >= '0' && out[k] <= '9') || out[k] == ';'))
-            ++k;
-        if (k < out.size() && out[k] == final_byte)
-            return true;
-    }
-    return false;
-}
 
 // Brings `shown` to `want` with the lean encoder and checks a second model
 // and libvterm, each fed what `shown` had been sent and then the update. The
@@ -422,8 +409,8 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
     EXPECT_TRUE(ShowsSame(replay, want)) << fake::Escaped(out);
     EXPECT_EQ(replay.Pen(), shown.Pen());
     EXPECT_EQ(replay.PendingWrap(), want.PendingWrap());
-    EXPECT_TRUE(caps.rep || !HasCsi(out, 'b')) << "REP where not declared: " << fake::Escaped(out);
-    EXPECT_TRUE(caps.ech || !HasCsi(out, 'X')) << "ECH where not declared: " << fake::Escaped(out);
+    EXPECT_TRUE(caps.rep || support::CsiCount(out, 'b') == 0) << "REP where not declared: " << fake::Escaped(out);
+    EXPECT_TRUE(caps.ech || support::CsiCount(out, 'X') == 0) << "ECH where not declared: " << fake::Escaped(out);
     Vterm vt(want.Rows(), want.Low());
     vt.Feed(shown_stream + out);
     EXPECT_EQ(vt.Differs(want, false), "") << fake::Escaped(out);
