@@ -319,7 +319,7 @@ void Encode(int rows, const std::string& first, const std::string& second)
         return;
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
     constexpr plat::TermCaps kCaps{true, true, true};
-    Vterm vt(rows);
+    Vterm vt(rows, plat::LowBytes::kControls);
     TermModel shown(rows);
     shown.MarkUnknown();
     std::string out;
