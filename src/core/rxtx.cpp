@@ -51,6 +51,7 @@ KeyCode ConsoleExtended(int scan)
     }
 }
 
+// The port in use, as the seam names it: a UART base, or kPortConsole.
 uint16_t Line() { return static_cast<uint16_t>(Comport); }
 
 // The platform is told before each look that the library waits for a byte,
@@ -63,8 +64,6 @@ uint8_t WaitByte()
     while ((ReadReg(kUartLsr) & kLsrDataReady) == 0);
     return ReadReg(kUartData);
 }
-
-uint16_t KeyPort() { return Comport == kPortConsole ? static_cast<uint16_t>(kPortConsole) : Line(); }
 
 // The idle hook and when it is next due, on the platform's clock or, for a
 // platform without one, on the time counted by the waits themselves.
@@ -105,7 +104,7 @@ void RunHook()
 bool AwaitKey(int ms)
 {
     plat::Platform& p = plat::Current();
-    const uint16_t port = KeyPort();
+    const uint16_t port = Line();  // kPortConsole on the console
     const int64_t end = ms < 0 ? INT64_MAX : Now() + ms;
     for (;;) {
         int64_t now = Now();
