@@ -24,40 +24,34 @@ void Say(char* why, size_t size, const std::string& text)
         std::snprintf(why, size, "%s", text.c_str());
 }
 
-bool ParseCharset(const char* value, int32_t* out)
+// The words a setting takes and the record's value for each.
+struct Word {
+    const char* text;
+    int32_t value;
+};
+
+constexpr Word kCharsetWords[] = {
+    {"utf8", KORVEL_CHARSET_UTF8}, {"utf-8", KORVEL_CHARSET_UTF8},
+    {"cp437", KORVEL_CHARSET_CP437}, {"ascii", KORVEL_CHARSET_ASCII},
+};
+constexpr Word kWireWords[] = {{"pass", KORVEL_WIRE_PASS}, {"lean", KORVEL_WIRE_LEAN}};
+constexpr Word kKeyWords[] = {{"terminal", KORVEL_KEYS_TERMINAL}, {"bytes", KORVEL_KEYS_BYTES}};
+
+// One of `kWords`, in any case.
+template <const auto& kWords>
+bool ParseWord(const char* value, int32_t* out)
 {
-    if (strcasecmp(value, "utf8") == 0 || strcasecmp(value, "utf-8") == 0)
-        *out = KORVEL_CHARSET_UTF8;
-    else if (strcasecmp(value, "cp437") == 0)
-        *out = KORVEL_CHARSET_CP437;
-    else if (strcasecmp(value, "ascii") == 0)
-        *out = KORVEL_CHARSET_ASCII;
-    else
-        return false;
-    return true;
+    for (const Word& w : kWords)
+        if (strcasecmp(value, w.text) == 0) {
+            *out = w.value;
+            return true;
+        }
+    return false;
 }
 
-bool ParseWire(const char* value, int32_t* out)
-{
-    if (strcasecmp(value, "pass") == 0)
-        *out = KORVEL_WIRE_PASS;
-    else if (strcasecmp(value, "lean") == 0)
-        *out = KORVEL_WIRE_LEAN;
-    else
-        return false;
-    return true;
-}
-
-bool ParseKeys(const char* value, int32_t* out)
-{
-    if (strcasecmp(value, "terminal") == 0)
-        *out = KORVEL_KEYS_TERMINAL;
-    else if (strcasecmp(value, "bytes") == 0)
-        *out = KORVEL_KEYS_BYTES;
-    else
-        return false;
-    return true;
-}
+constexpr auto ParseCharset = &ParseWord<kCharsetWords>;
+constexpr auto ParseWire = &ParseWord<kWireWords>;
+constexpr auto ParseKeys = &ParseWord<kKeyWords>;
 
 // "auto", "none", or a comma list of "rep" and "ech".
 bool ParseCaps(const char* value, int32_t* out)
