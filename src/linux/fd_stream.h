@@ -17,6 +17,30 @@ class FdWriter;
 
 uint64_t NowMs();
 
+// No time limit, as a NowMs time.
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+// A poll timeout for a wait until `when`: 0 once it has come, -1 for
+// kNoDeadline.
+constexpr int MsUntil(uint64_t when, uint64_t now)
+{
+    if (when == kNoDeadline)
+        return -1;
+    if (when <= now)
+        return 0;
+    return when - now > INT32_MAX ? INT32_MAX : static_cast<int>(when - now);
+}
+
+// The nearer of two poll timeouts, -1 being none.
+constexpr int Sooner(int a, int b)
+{
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return a < b ? a : b;
+}
+
 class FdReader {
 public:
     // At most this many received bytes wait to be taken; past it, what

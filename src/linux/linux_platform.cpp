@@ -25,12 +25,14 @@ namespace {
 
 constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCom4Base};
 
-LinuxPlatform* g_installed = nullptr;
+// The platform StartLinux installed; null while none is, and already while
+// one is being taken down.
+std::unique_ptr<LinuxPlatform> g_platform;
 
 void FlushInstalled()
 {
-    if (g_installed != nullptr)
-        g_installed->FlushAtExit();
+    if (g_platform)
+        g_platform->FlushAtExit();
 }
 
 }  // namespace
@@ -60,8 +62,6 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
 
 LinuxPlatform::~LinuxPlatform()
 {
-    if (g_installed == this)
-        g_installed = nullptr;
     // The terminal as it was found, for whatever uses it next.
     if (key_mode_ && keyboard_tty_)
         tty::Release(in_.fd(), true);
@@ -230,7 +230,7 @@ bool LinuxPlatform::WaitKey(int ms)
 {
     if (!EnterKeyMode())
         return false;
-    const uint64_t until = ms < 0 ? UINT64_MAX : NowMs() + static_cast<uint64_t>(ms);
+    const uint64_t until = ms < 0 ? kNoDeadline : NowMs() + static_cast<uint64_t>(ms);
     for (;;) {
         // Keys typed ahead are taken after the repaint a stop or a resize
         // calls for, so that what they draw lands on a terminal in step.
@@ -257,11 +257,9 @@ bool LinuxPlatform::WaitKey(int ms)
             continue;
         if (now >= until)
             return false;
-        int timeout = ms < 0 ? -1 : static_cast<int>(until - now);
-        if (auto d = keys_.Deadline()) {
-            int key_due = *d > now ? static_cast<int>(*d - now) : 0;
-            timeout = timeout < 0 || key_due < timeout ? key_due : timeout;
-        }
+        int timeout = MsUntil(until, now);
+        if (auto d = keys_.Deadline())
+            timeout = Sooner(timeout, MsUntil(*d, now));
         FdReader::Wait w = in_.Fill(timeout, tty::EventFd());
         if (w == FdReader::Wait::kWoken) {
             OnTerminalEvents();
@@ -458,10 +456,6 @@ void LinuxPlatform::Invalidate(uint16_t port)
         u->Invalidate();
 }
 
-namespace {
-std::unique_ptr<LinuxPlatform> g_platform;
-}
-
 // What it gathered is sent, its lines are put back and closed, and the
 // terminal is given back as it was found.
 void StopLinux()
@@ -477,7 +471,6 @@ void StartLinux(const Settings& settings)
 {
     StopLinux();
     g_platform = std::make_unique<LinuxPlatform>(settings);
-    g_installed = g_platform.get();
     std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());
     Install(g_platform.get());

@@ -17,16 +17,6 @@ namespace plat {
 
 namespace {
 
-// The nearer of two poll timeouts, where -1 is none.
-int Sooner(int a, int b)
-{
-    if (a < 0)
-        return b;
-    if (b < 0)
-        return a;
-    return a < b ? a : b;
-}
-
 constexpr uint8_t kFrameBits = 0x3F;  // word length, stop bits, parity
 
 struct SpeedCode {
@@ -280,13 +270,7 @@ uint64_t Uart8250::IdleDeadline() const
 }
 
 // How long the wait for a key may sleep: for good, or until the idle limit.
-int Uart8250::KeyWaitMs() const
-{
-    if (line_.idle_s == 0)
-        return -1;
-    uint64_t now = NowMs(), until = IdleDeadline();
-    return until > now ? static_cast<int>(until - now) : 0;
-}
+int Uart8250::KeyWaitMs() const { return line_.idle_s == 0 ? -1 : MsUntil(IdleDeadline(), NowMs()); }
 
 // Key bytes waiting to be taken are no idleness, whatever their age.
 void Uart8250::CheckIdle()
@@ -349,10 +333,7 @@ void Uart8250::Pump()
 int Uart8250::WaitLimit() const
 {
     std::optional<uint64_t> deadline = keys_ ? keys_->Deadline() : std::nullopt;
-    if (!deadline)
-        return -1;
-    uint64_t now = NowMs();
-    return *deadline > now ? static_cast<int>(*deadline - now) : 0;
+    return deadline ? MsUntil(*deadline, NowMs()) : -1;
 }
 
 bool Uart8250::WaitInput(int ms)
@@ -365,7 +346,7 @@ bool Uart8250::WaitInput(int ms)
         out_->Typing();
         return true;
     }
-    const uint64_t until = ms < 0 ? UINT64_MAX : NowMs() + static_cast<uint64_t>(ms);
+    const uint64_t until = ms < 0 ? kNoDeadline : NowMs() + static_cast<uint64_t>(ms);
     out_->Flush();
     for (;;) {
         CheckInput();
@@ -376,8 +357,7 @@ bool Uart8250::WaitInput(int ms)
         uint64_t now = NowMs();
         if (now >= until)
             return false;
-        int wait = ms < 0 ? -1 : static_cast<int>(until - now);
-        in_->Fill(Sooner(wait, Sooner(KeyWaitMs(), WaitLimit())));
+        in_->Fill(Sooner(MsUntil(until, now), Sooner(KeyWaitMs(), WaitLimit())));
     }
 }
 
@@ -392,7 +372,7 @@ void Uart8250::EscapeWait(unsigned ms)
         uint64_t now = NowMs();
         if (stop_ || Ready() || escape_alone_ || now >= until)
             break;
-        in_->Fill(Sooner(static_cast<int>(until - now), WaitLimit()));
+        in_->Fill(Sooner(MsUntil(until, now), WaitLimit()));
     }
     after_tx_ = false;
 }
