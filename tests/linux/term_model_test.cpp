@@ -51,6 +51,20 @@ struct ParseCase {
     Look look;
 };
 
+// A fresh model after the case's bytes, with what it claims checked.
+TermModel Parsed(const ParseCase& c)
+{
+    TermModel m(24);
+    m.Feed(Bytes(c.bytes));
+    EXPECT_EQ(m.Row(), c.row);
+    EXPECT_EQ(m.Col(), c.col);
+    EXPECT_EQ(m.PendingWrap(), c.pending);
+    EXPECT_EQ(m.Unknown(), c.unknown);
+    EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
+    EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+    return m;
+}
+
 TEST(TermModel, FollowsTheSequencesTheLibrarySendsAndFlagsTheRest)
 {
     const Look plain{};
@@ -94,14 +108,7 @@ TEST(TermModel, FollowsTheSequencesTheLibrarySendsAndFlagsTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TermModel m(24);
-        m.Feed(Bytes(c.bytes));
-        EXPECT_EQ(m.Row(), c.row);
-        EXPECT_EQ(m.Col(), c.col);
-        EXPECT_EQ(m.PendingWrap(), c.pending);
-        EXPECT_EQ(m.Unknown(), c.unknown);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        Parsed(c);
     }
 }
 
@@ -260,14 +267,7 @@ TEST(TermModel, TakesParametersAsTerminalsDo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TermModel m(24);
-        m.Feed(Bytes(c.bytes));
-        EXPECT_EQ(m.Row(), c.row);
-        EXPECT_EQ(m.Col(), c.col);
-        EXPECT_EQ(m.PendingWrap(), c.pending);
-        EXPECT_EQ(m.Unknown(), c.unknown);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        const TermModel m = Parsed(c);
         if (!c.unknown) {
             Vterm vt(24);
             vt.Feed(c.bytes);
