@@ -39,7 +39,8 @@ row "library + demo" "x86-64" "$(size_of "$work/linux/src/core/libkorvel.a" "$wo
 # ncurses as a program gets it: the loader's copies of the two libraries.
 ncurses=()
 for lib in libncursesw.so.6 libtinfo.so.6; do
-    path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ { print $NF; exit }')
+    # awk reads to the end: leaving early would end ldconfig with SIGPIPE under pipefail.
+    path=$(/sbin/ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ && path == "" { path = $NF } END { print path }')
     [ -z "$path" ] || ncurses+=("$(realpath "$path")")
 done
 if [ ${#ncurses[@]} -eq 2 ]; then
