@@ -39,7 +39,7 @@ constexpr int kCellH = 20;
 constexpr int kBaseline = 16;
 constexpr int kWaitMs = 10000;
 // Quiet this long after the last step and the screen is taken.
-constexpr int kSettleMs = 400;
+constexpr int kSettleMs = 800;
 
 // VGA's 16 colours; the terminal's own colours are 7 on 0.
 constexpr std::array<const char*, 16> kPalette = {

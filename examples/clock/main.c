@@ -67,6 +67,7 @@ int main(void)
     status = WinOpen(desktop, 0, 23, 79, 23);
     if (status == NULL)
         return 1;
+    WinClear(status, "", ' ', 0x70, 0);
     StatusWin = status;
     PaintStatus();
     TxClrscr(0x47);
