@@ -18,7 +18,7 @@ static void PaintStatus(void)
     struct tm* tm = localtime(&now);
     if (tm != NULL)
         strftime(when, sizeof when, "%H:%M:%S", tm);
-    snprintf(text, sizeof text, " %-69s %s ", picked < 0 ? "Nothing picked" : "Picked a line", when);
+    snprintf(text, sizeof text, " %-68s %s ", picked < 0 ? "Nothing picked" : "Picked a line", when);
     WinPairXY(status, 0, 0, 0x70, text);
     shown = now;
 }
