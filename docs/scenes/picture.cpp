@@ -11,6 +11,7 @@
 // (UTF-8); --keys sends KEYS, where \e, \r, \n, \t, \\ and \xHH are escapes.
 // The steps run in order; then the screen is taken once the program has
 // written nothing for a while.
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,9 +26,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
