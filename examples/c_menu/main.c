@@ -17,7 +17,7 @@ static void AskInBox(const char* title, int16_t row, char* line, char* (*read_li
     Window* box = WinOpen(GetActiveScreen(), 20, row, 45, (int16_t)(row + 2));
     if (box == NULL)
         return;
-    WinClear(box, title, ' ', 0x1F, 1);
+    WinClear(box, title, ' ', 0x70, 1);
     WinTx(box);
     GoToXY(23, (int16_t)(row + 2)); /* terminal coordinates count from 1 */
     line[0] = kNameChars + 1;
@@ -62,7 +62,7 @@ static MenuItem items[] = {
 };
 
 /* The library runs this menu as the main one (Escape does not close it). */
-Menu mainmenu = {5, 5, "[ C menu ]", 5, items, NULL, 0x70, 2 | kStyleShadow, NULL};
+Menu mainmenu = {5, 5, "[ C menu ]", 5, items, NULL, 0x60, 2 | kStyleShadow, NULL};
 
 /* Called after each menu drawing while StatusWin is set; this program has
  * no status line. */
@@ -80,19 +80,23 @@ int main(void)
         KorvelLinuxFail(e, why);
 
     SetCOM(kPortConsole, kDivisor9600);
+    /* Colour from the start; ^B still switches it off and on. */
+    Colormode = 1;
     mMallocInit();
-    Screen* desktop = CreateScreen((Cell)(0x17 << 8 | ' '));
+    Screen* desktop = CreateScreen((Cell)(0x47 << 8 | ' '));
     Window* title = WinOpen(desktop, 0, 0, 79, 2);
     if (title == NULL)
         return 1;
     WinClear(title, "", ' ', 0x70, 1);
     WinPairXY(title, 2, 1, 0x74, "korvel in C: pick a line with its letter, then Enter");
-    TxClrscr(0x17);
+    TxClrscr(0x47);
     TxScreen(desktop, 1);
 
     MenuOpen(&mainmenu);
 
     WinClose(title);
+    /* The last clear in black and white leaves the terminal's own colours. */
+    Colormode = 0;
     TxClrscr(7);
     mFreeAll();
     return 0;

@@ -18,7 +18,7 @@ static void PaintStatus(void)
     struct tm* tm = localtime(&now);
     if (tm != NULL)
         strftime(when, sizeof when, "%H:%M:%S", tm);
-    snprintf(text, sizeof text, " %-66s %s ", picked < 0 ? "Nothing picked" : "Picked a line", when);
+    snprintf(text, sizeof text, " %-68s %s ", picked < 0 ? "Nothing picked" : "Picked a line", when);
     WinPairXY(status, 0, 0, 0x70, text);
     shown = now;
 }
@@ -47,7 +47,7 @@ static MenuItem items[] = {
     {" Quit      ", 1, NULL},
 };
 
-Menu mainmenu = {5, 5, "[ Clock ]", 4, items, NULL, 0x70, 2 | kStyleShadow, NULL};
+Menu mainmenu = {5, 5, "[ Clock ]", 4, items, NULL, 0x60, 2 | kStyleShadow, NULL};
 
 /* After each menu drawing, while StatusWin is set. */
 void StatusLineFunction(void)
@@ -60,14 +60,17 @@ int main(void)
 {
     KorvelLinuxStartFromEnv();
     SetCOM(kPortConsole, kDivisor9600);
+    /* Colour from the start; ^B still switches it off and on. */
+    Colormode = 1;
     mMallocInit();
-    Screen* desktop = CreateScreen((Cell)(0x17 << 8 | ' '));
+    Screen* desktop = CreateScreen((Cell)(0x47 << 8 | ' '));
     status = WinOpen(desktop, 0, 23, 79, 23);
     if (status == NULL)
         return 1;
+    WinClear(status, "", ' ', 0x70, 0);
     StatusWin = status;
     PaintStatus();
-    TxClrscr(0x17);
+    TxClrscr(0x47);
     TxScreen(desktop, 1);
     WinTx(status);
 
@@ -77,6 +80,8 @@ int main(void)
 
     StatusWin = NULL;
     WinFastClose(status);
+    /* The last clear in black and white leaves the terminal's own colours. */
+    Colormode = 0;
     TxClrscr(7);
     mFreeAll();
     KorvelLinuxStop();

@@ -13,7 +13,7 @@ MenuItem fruits[] = {
     {" Banana     ", 1, nullptr},
     {" Cherry     ", 1, nullptr},
 };
-Menu picklist = {30, 7, "[ Fruit ]", 3, fruits, nullptr, 0x70, 1 | kStyleShadow, nullptr};
+Menu picklist = {30, 7, "[ Fruit ]", 3, fruits, nullptr, 0x57, 1 | kStyleShadow, nullptr};
 
 int16_t PickFruit()
 {
@@ -29,7 +29,7 @@ MenuItem items[] = {{" Pick a fruit... ", 1, PickFruit}, {" Quit            ", 1
 
 }  // namespace
 
-Menu mainmenu = {5, 5, "[ C++ menu ]", 2, items, nullptr, 0x47, 2 | kStyleShadow, nullptr};
+Menu mainmenu = {5, 5, "[ C++ menu ]", 2, items, nullptr, 0x60, 2 | kStyleShadow, nullptr};
 
 void StatusLineFunction()
 {
@@ -43,18 +43,20 @@ int main()
     KorvelLinuxStartFromEnv();
 
     SetCOM(kPortConsole, kDivisor9600);
+    Colormode = 1;  // colour from the start; ^B still switches it off and on
     mMallocInit();
-    Screen* desktop = CreateScreen(0x1700 | ' ');
+    Screen* desktop = CreateScreen(0x4700 | ' ');  // white on blue
     StatusWin = WinOpen(desktop, 0, 23, 79, 23);
     if (StatusWin == nullptr)
         return 1;
-    TxClrscr(0x17);
+    TxClrscr(0x47);
     TxScreen(desktop, 1);
 
     MenuOpen(&mainmenu);  // returns 1 once Quit is answered Yes
 
     WinClose(StatusWin);
     StatusWin = nullptr;
+    Colormode = 0;  // the last clear leaves the terminal's own colours
     TxClrscr(7);
     mFreeAll();
     return 0;

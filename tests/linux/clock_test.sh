@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The clock example in a real terminal: its status line's clock changes
-# while the menu waits for a key, and keys still move the highlight between
-# the clock's ticks; in pass or lean wire mode.
+# The clock example in a real terminal: in colour from the start, its status
+# line's clock changes while the menu waits for a key, and keys still move
+# the highlight between the clock's ticks; in pass or lean wire mode.
 # Usage: clock_test.sh CLOCK pass|lean
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
+. "$here/../support/example_screens.sh"
 CLOCK=$1
 WIRE=$2
 
@@ -22,10 +23,15 @@ wait_tick() {
 run_in_window 0 80 24 env UI_WIRE="$WIRE" UI_CHARSET=utf8 "$CLOCK"
 wait_text 0 "[ Clock ]"
 echo "6: Alpha     " | wait_reverse 0 "the first line"
+# tmux reports no colour for cells the lean mode blanks with an erase, only
+# for those sent as text, as the pass mode sends every cell.
+colours() { if [ "$WIRE" = lean ]; then cat > /dev/null; else wait_backgrounds "$@"; fi; }
+{ clock_colours 0; show; } | colours 0 "the clock example's colours"
 t1=$(wait_tick "")
 t2=$(wait_tick "$t1")
 T send-keys -t t:0 Down
 echo "7: Bravo     " | wait_reverse 0 "Down"
+{ clock_colours 1; show; } | colours 0 "the colours after Down"
 t3=$(wait_tick "$t2")
 T send-keys -t t:0 c
 echo "8: Charlie   " | wait_reverse 0 "hot letter c"
@@ -38,6 +44,7 @@ expect_status 0 0
 screen_of t:0 > "$WORK/end"
 printf 'Clock stopped.\nBye.\n' | cmp -s - <(grep -v '^$' "$WORK/end") ||
     { cat "$WORK/end" >&2; fail "after Stop, printf's lines are not alone on a cleared screen at the left margin"; }
+{ new_map .; show; } | wait_backgrounds 0 "the terminal's own colours after Stop"
 expect_restored 0
 expect_stderr 0 ""
 echo "PASS: clock in $WIRE mode"

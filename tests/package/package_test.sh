@@ -137,6 +137,7 @@ drive_c_menu() {
     run_in_window "$n" 80 24 "$program"
     { c_desktop; show; } | wait_screen "$n" "the C example's desktop"
     echo "6: Name...       " | wait_reverse "$n" "the first line"
+    { c_colours; show; } | wait_backgrounds "$n" "the C example's colours"
     T send-keys -t "t:$n" P
     echo "7: Password...   " | wait_reverse "$n" "hot letter P"
     T send-keys -t "t:$n" n Enter
@@ -165,6 +166,7 @@ drive_c_menu() {
     T send-keys -t "t:$n" q Enter
     expect_status "$n" 0
     { new_screen; show; } | wait_screen "$n" "the screen cleared at exit"
+    { new_map .; show; } | wait_backgrounds "$n" "the terminal's own colours at exit"
     expect_restored "$n"
     expect_stderr "$n" ""
 }
@@ -174,10 +176,12 @@ drive_cpp_picklist() {
     local n=$1 program=$2
     run_in_window "$n" 80 24 "$program"
     { cpp_desktop "No fruit picked"; show; } | wait_screen "$n" "the C++ example's desktop"
+    { cpp_colours 0; show; } | wait_backgrounds "$n" "the C++ example's colours"
     T send-keys -t "t:$n" Enter
     { cpp_desktop "No fruit picked"; box 30 7 single "[ Fruit ]" " Apple      " " Banana     " " Cherry     "; show; } |
         wait_screen "$n" "the pick list"
     printf '%s\n' "6: Pick a fruit... " "8: Apple      " | wait_reverse "$n" "Apple highlighted"
+    { picklist_colours; show; } | wait_backgrounds "$n" "the pick list's colours"
     T send-keys -t "t:$n" c Enter
     { cpp_desktop Cherry; show; } | wait_screen "$n" "Cherry in the status line"
     T send-keys -t "t:$n" Enter Down Enter
@@ -186,11 +190,13 @@ drive_cpp_picklist() {
     { cpp_desktop Banana; choice_box 20 12 " Do you really want to quit? " " Yes " " No "; show; } |
         wait_screen "$n" "the Yes/No box"
     printf '%s\n' "7: Quit            " "15: No " | wait_reverse "$n" "No, the default"
+    { quit_colours; show; } | wait_backgrounds "$n" "the Yes/No box's colours"
     T send-keys -t "t:$n" Enter
     { cpp_desktop Banana; show; } | wait_screen "$n" "the menu after No"
     T send-keys -t "t:$n" Enter y Enter
     expect_status "$n" 0
     { new_screen; show; } | wait_screen "$n" "the screen cleared at exit"
+    { new_map .; show; } | wait_backgrounds "$n" "the terminal's own colours at exit"
     expect_restored "$n"
     expect_stderr "$n" ""
 }
