@@ -176,7 +176,9 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * shows one line saying so until it is big enough again. The normal end of
  * a session is no error: a telnet client or another connection on a stdio
  * line that closes ends the program with status 0 and nothing on standard
- * error, and so does a line's idle limit. */
+ * error, and so does a line's idle limit. A start that is not refused first
+ * flushes the C stdio streams (fflush(NULL)), so that text printed before
+ * it, still in a buffer, comes before the UI and not at exit. */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
 
 /* Gives the terminal back to the program: sends everything still gathered
@@ -190,7 +192,9 @@ KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why
  * same settings or others. The library's own state (screens, Comport, the
  * idle hook) stays as it was. Does nothing when no platform is started, so
  * calling it twice is harmless; an exit does the same on its own. Cannot
- * fail: a write that fails here is dropped. */
+ * fail: a write that fails here is dropped. Once the terminal is given back
+ * it flushes the C stdio streams, so that text printed while the UI ran and
+ * still in a buffer comes after the UI, before anything written next. */
 void KorvelLinuxStop(void);
 
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a

@@ -457,7 +457,8 @@ void LinuxPlatform::Invalidate(uint16_t port)
 }
 
 // What it gathered is sent, its lines are put back and closed, and the
-// terminal is given back as it was found.
+// terminal is given back as it was found; then what stdio kept back while
+// the UI ran follows the UI rather than whatever the program writes next.
 void StopLinux()
 {
     if (!g_platform)
@@ -465,11 +466,14 @@ void StopLinux()
     g_platform->FlushAtExit();
     Install(nullptr);
     g_platform.reset();
+    std::fflush(nullptr);
 }
 
 void StartLinux(const Settings& settings)
 {
     StopLinux();
+    // Text printed before the start comes before the UI, not at exit.
+    std::fflush(nullptr);
     g_platform = std::make_unique<LinuxPlatform>(settings);
     std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());

@@ -86,7 +86,11 @@ done
 
 # The examples: with find_package, with pkg-config, and as a subproject.
 EX=$SRC/examples
-for ex in c_menu cpp_picklist clock; do
+# Every example in the tree, so that a new one cannot be left out.
+examples=()
+for dir in "$EX"/*/; do examples+=("$(basename "$dir")"); done
+for ex in "${examples[@]}"; do
+    [ -f "$EX/$ex/CMakeLists.txt" ] && [ -f "$EX/$ex/Makefile" ] || fail "example $ex has no CMakeLists.txt or no Makefile"
     quietly cmake -S "$EX/$ex" -B "$WORK/$ex.cmake" -DCMAKE_PREFIX_PATH="$P" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     quietly cmake --build "$WORK/$ex.cmake"
     cp -r "$EX/$ex" "$WORK/$ex.pc"
