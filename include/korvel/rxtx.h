@@ -86,10 +86,13 @@ int16_t os_printf(const char* message);
  * none); the call writes the count to line[1] and the text, NUL-terminated,
  * from line[2]. Returns line + 2.
  *
- * RxString echoes each character through TxChar at the terminal's cursor;
- * Backspace or DEL removes the last one and sends 8, 32, 8. Characters past
+ * RxString echoes each character through TxChar at the terminal's cursor,
+ * wherever the last output left it (a menu parks it at GoToXY(1, 24) before
+ * each key): place it with GoToXY first. The echo goes to the terminal only,
+ * not into a Screen, in the attributes last sent. Backspace or DEL removes the last one and sends 8, 32, 8. Characters past
  * the capacity are dropped without echo. Enter (13 or 10) ends the line, not
- * echoed. Escape, ^Z, or an extended key as the first key cancels: count 0,
+ * echoed. Escape or ^Z at any point, or an extended key as the first key
+ * (later ones are ignored), cancels: count 0,
  * empty text; what was echoed stays on the terminal. An empty line and a
  * cancelled one both give count 0. ^B, ^L and ^R are stored as characters. */
 char* RxString(char* line);
