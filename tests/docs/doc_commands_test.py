@@ -53,6 +53,12 @@ CASES = [
      "the C++ example is not examples/cpp_picklist/main.cpp as it is"),
     ("CI runs something else", ".ci/run", ("./scripts/test.sh", "bash scripts/test.sh"),
      ".ci/run does not run `./scripts/test.sh`"),
+    ("command in the guide", "docs/guide.md", "\n```sh\ngcc -o app app.c\n```\n",
+     "no scenario runs this command: gcc -o app app.c"),
+    ("unknown block in the guide", "docs/guide.md", "\n```cpp\nint main() {}\n```\n",
+     "a code block marked 'cpp', not one of ['c', 'c fragment', 'cmake', 'sh']"),
+    ("inline command in the guide", "docs/guide.md", "\nBuild it with `cc -o app app.c`.\n",
+     "`cc -o app app.c` reads as a command"),
 ]
 
 
