@@ -254,8 +254,38 @@ def claim_of(command):
     return [c for c in CLAIMS if re.fullmatch(c[2], command.text)]
 
 
+def anchors(path):
+    """The anchors of a Markdown file's headings, as GitHub makes them."""
+    found, in_code = set(), False
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("```"):
+            in_code = not in_code
+        elif not in_code and re.match(r"#{1,6} ", line):
+            found.add(re.sub(r"[^\w\- ]", "", line.lstrip("#").strip().lower()).replace(" ", "-"))
+    return found
+
+
+def guide_links(src, problems):
+    """Every link of the guide to a document of the tree reaches a file, and
+    a heading of it when it names one. Pictures are left out: another
+    script makes them."""
+    text = open(os.path.join(src, GUIDE), encoding="utf-8").read()
+    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    for m in re.finditer(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)", text):
+        target = m.group(1)
+        if re.match(r"[a-z]+:", target):
+            continue
+        name, _, anchor = target.partition("#")
+        path = os.path.normpath(os.path.join(src, os.path.dirname(GUIDE), name)) if name else os.path.join(src, GUIDE)
+        if not os.path.isfile(path):
+            problems.append(f"{GUIDE}: a link to {target}: no such file")
+        elif anchor and path.endswith(".md") and anchor not in anchors(path):
+            problems.append(f"{GUIDE}: a link to {target}: no such heading")
+
+
 def check(src):
     commands, blocks, problems = all_commands(src)
+    guide_links(src, problems)
     matched = {name: [] for name, _, _ in CLAIMS}
     for command in commands:
         claims = claim_of(command)

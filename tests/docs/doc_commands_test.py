@@ -59,6 +59,12 @@ CASES = [
      "a code block marked 'cpp', not one of ['c', 'c fragment', 'cmake', 'sh']"),
     ("inline command in the guide", "docs/guide.md", "\nBuild it with `cc -o app app.c`.\n",
      "`cc -o app app.c` reads as a command"),
+    ("guide's link to a heading gone", "README.md", ("### On a serial line\n", "### On serial lines\n"),
+     "a link to ../README.md#on-a-serial-line: no such heading"),
+    ("guide's link to its own heading", "docs/guide.md", "\nSee [keys](#the-keys).\n",
+     "a link to #the-keys: no such heading"),
+    ("guide's link to a file", "docs/guide.md", "\nSee [the notes](../NOTES.md).\n",
+     "a link to ../NOTES.md: no such file"),
 ]
 
 
