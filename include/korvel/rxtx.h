@@ -66,8 +66,10 @@ KeyCode RxCharWithin(uint16_t ms);
  * menu, dialog and line input), fn is called every every_ms milliseconds,
  * the first time every_ms after this call; the wait goes on after it
  * returns. fn may draw and send windows (a clock in a status line); what it
- * sends reaches the terminal before the wait goes on, in either wire mode.
- * It is never called between the bytes of one key, nor while it runs (a
+ * sends reaches the terminal before the wait goes on, in either wire mode;
+ * GoToXY(CursorX, CursorY) puts the cursor back where a menu or dialog
+ * waits (not where a line input's echo has got to: CursorX keeps the last
+ * GoToXY's column). It is never called between the bytes of one key, nor while it runs (a
  * key read inside fn waits without it), nor in os_printf's pause. A later
  * call replaces the hook; a null fn or an every_ms of 0 removes it, and
  * then a wait for a key wakes for nothing but input. A hook that takes
@@ -86,12 +88,16 @@ int16_t os_printf(const char* message);
  * none); the call writes the count to line[1] and the text, NUL-terminated,
  * from line[2]. Returns line + 2.
  *
- * RxString echoes each character through TxChar at the terminal's cursor;
- * Backspace or DEL removes the last one and sends 8, 32, 8. Characters past
- * the capacity are dropped without echo. Enter (13 or 10) ends the line, not
- * echoed. Escape, ^Z, or an extended key as the first key cancels: count 0,
- * empty text; what was echoed stays on the terminal. An empty line and a
- * cancelled one both give count 0. ^B, ^L and ^R are stored as characters. */
+ * RxString echoes each character through TxChar at the terminal's cursor,
+ * wherever the last output left it (a menu parks it at GoToXY(1, 24) before
+ * each key): place it with GoToXY first. The echo goes to the terminal only,
+ * not into a Screen, in the attributes last sent. Backspace or DEL removes
+ * the last one and sends 8, 32, 8. Characters past the capacity are dropped
+ * without echo. Enter (13 or 10) ends the line, not echoed. Escape or ^Z
+ * at any point, or an extended key as the first key (later ones are
+ * ignored), cancels: count 0, empty text; what was echoed stays on the
+ * terminal. An empty line and a cancelled one both give count 0. ^B, ^L and
+ * ^R are stored as characters. */
 char* RxString(char* line);
 /* As RxString, but each character is echoed as '*'; Backspace or DEL
  * removes the last character and rubs out its asterisk (8, 32, 8), and does

@@ -29,9 +29,11 @@ enum {
 };
 
 /* Attribute byte: bits 0-2 foreground, bit 3 bold, bits 4-6 background,
- * bit 7 reverse video. Colours are ANSI numbers: 0 black, 1 red, 2 green,
- * 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white. In colour mode a reverse
- * cell is sent as reverse video without its colours. */
+ * bit 7 reverse video (there is no blink bit). Colours are ANSI numbers, not
+ * the PC's order: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta,
+ * 6 cyan, 7 white; so 0x47 is white on blue and 0x17 white on red. In colour
+ * mode a reverse cell is sent as reverse video without its colours; in
+ * black and white (Colormode 0, the start) only reverse and bold are sent. */
 enum {
     kAttrFgMask = 0x07,
     kAttrBold = 0x08,
@@ -108,30 +110,37 @@ typedef struct Window {
 } Window;
 
 /* One function type serves as item action, menu help and MenuHelp. An
- * action returns 0 to stay in the menu (its line is redrawn), -2 to stay
- * with the whole menu window redrawn, anything else to close the menu and
- * make MenuOpen return that value. */
+ * action returns 0 to stay in the menu (its line is redrawn and sent), -2 to
+ * stay with the whole menu window redrawn and sent, anything else (-1
+ * included) to close the menu and make MenuOpen return that value. Windows
+ * the action opens it closes before it returns. A help function's result is
+ * ignored. */
 typedef int16_t (*MenuFunc)(void);
 /* Called by MenuUpdate after the lines are drawn, to paint extra content
  * into the menu's window. */
 typedef void (*MenuDisplayFunc)(Window* win);
 
-/* hotkey: the index in text of the hot letter, or one of these. */
+/* hotkey: the index in text of the hot letter, or one of these. A hot
+ * letter is matched in either case, ASCII only, by the first line that has
+ * it: a later line with the same letter cannot be reached by it. */
 enum {
-    kItemUnselectable = -1, /* a separator or note; skipped by the cursor */
+    kItemUnselectable = -1, /* a separator or note; skipped by the cursor (one
+                               at a time: two in a row stop it on the second) */
     kItemTitle = -2         /* a title line, allowed as lines 0 and 1 only */
 };
 
 typedef struct MenuItem {
     const char* text;
     int16_t hotkey;
-    MenuFunc action; /* null: choosing the line closes the menu with its index */
+    MenuFunc action; /* null: choosing the line closes the menu with its index
+                        (26 and 27 are also what ^Z and Escape return) */
 } MenuItem;
 
-/* A menu: its window's top-left cell (x, y), title, lines, an optional
- * display function, the lines' attribute, the window style and an optional
- * help function for '?' (MenuHelp when null). A menu whose first line is
- * unselectable is display-only. */
+/* A menu: its window's top-left cell (x, y, screen cells from 0), title,
+ * lines, an optional display function, the lines' attribute, the window
+ * style and an optional help function for '?' (MenuHelp when null). A menu
+ * whose first line is unselectable is display-only; MenuHelp explains keys
+ * that do nothing there, so such a menu wants a help function of its own. */
 typedef struct Menu {
     int16_t x;
     int16_t y;

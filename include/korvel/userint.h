@@ -17,12 +17,14 @@ extern "C" {
  * TextXY, WinClear, WinPairXY, WinTextXY, MenuUpdate) change cells of a
  * Screen only; the Tx functions, GoToXY, WinTx, WinTxLine and WinClose send.
  * Coordinates: screen columns 0-79 and rows 0-24, rectangles inclusive;
- * GoToXY and escape sequences count from 1. A window lies on the screen
+ * GoToXY and escape sequences count from 1 (cell c, r is GoToXY(c + 1,
+ * r + 1)). A window lies on the screen
  * (WinOpen refuses one that does not); text and transmissions are cut to
  * the screen. A null Window or Screen makes a function do nothing. Allocation failures show a message through os_printf
  * (local console, waits for a local key) and give a null result. */
 
-extern uint8_t Colormode;    /* 0 black-and-white, anything else colour (read when sending) */
+extern uint8_t Colormode;    /* 0 black-and-white (the start: set 1 for colour), anything else
+                                colour; read when sending, switched by ^B */
 extern uint8_t BoxNumber;    /* stepped within 0..7 by '+'/'-' in menus, for display functions */
 extern int16_t gUserChoice;  /* index of the last highlighted menu line */
 extern Window* StatusWin;    /* the application's status line, or null */
@@ -80,7 +82,8 @@ void WinTx(Window* win);
 void WinTxLine(Window* win, int16_t n);
 /* Paints the whole window: border by style (kStyleBorderMask: 1 single, 2
  * double, 0 or 3 spaces), title on the top border from the third column
- * (stored, at most 31 characters; drawn up to width - 5), interior of fill,
+ * (stored, at most 31 characters; cut silently to the window's width - 5,
+ * the shadow column counted), interior of fill,
  * all in attr; with kStyleShadow the frame is one column and one row
  * smaller and the last column and row turn grey (attribute 7, characters
  * kept). A one-row window is its top row only. title is never null ("" for
@@ -88,7 +91,8 @@ void WinTxLine(Window* win, int16_t n);
 void WinClear(Window* win, const char* title, uint8_t fill, uint8_t attr, uint8_t style);
 /* Writes text with attribute attr at (col, row) relative to the window's
  * top-left cell (the frame's corner: the interior starts at 1, 1). Cut
- * before column right; a row below bottom writes nothing. Sends nothing. */
+ * before column right; a row below bottom writes nothing; a negative col or
+ * row is not cut to the window (only to the screen). Sends nothing. */
 void WinPairXY(Window* win, int16_t col, int16_t row, uint8_t attr, const char* text);
 /* As WinPairXY, keeping each cell's attribute (text in the window's colours). */
 void WinTextXY(Window* win, int16_t col, int16_t row, const char* text);
@@ -100,8 +104,10 @@ void WinTextXY(Window* win, int16_t col, int16_t row, const char* text);
  * bold, then the character (in black-and-white only reverse and bold). dest
  * needs room for 19 more bytes. */
 void StrCatPair(char* dest, Cell cell);
-/* Moves the terminal cursor to column x, row y (from 1): ESC [ y ; x H, and
- * remembers them in CursorX, CursorY. */
+/* Moves the terminal cursor to column x, row y (from 1, so one more than the
+ * cell's column and row): ESC [ y ; x H, and remembers them in CursorX,
+ * CursorY. RxString and RxPassword echo at the terminal's cursor: place it
+ * with GoToXY before them. */
 void GoToXY(int16_t x, int16_t y);
 /* Sends the rectangle's cells, a row at a time: a cursor move at the start
  * of each row (and after a control character), an attribute sequence only
@@ -132,16 +138,23 @@ void TxClrscr(uint16_t attr);
  * i - MenuTopLine(win) + 1, and the marks of lines out of view. */
 void MenuUpdate(Window* win, Menu* menu, int16_t choice);
 /* Runs menu until a line is chosen or it is closed; nested calls stack.
- * The window sits at (x, y), one column wider than the longest line and
- * count + 2 rows high (one more each with a shadow). Keys: Up and Down
+ * The window sits at (x, y): the longest line + 2 columns wide (the frame's
+ * two sides around the lines, which start at window column 1) and count + 2
+ * rows high, one more of each with a shadow; a window that does not fit
+ * across the screen does not open (-1). The title shows at most window
+ * width - 5 characters, cut silently. Lines are drawn as their text only:
+ * pad them to one length for a full-width highlight. Keys: Up and Down
  * (skipping unselectable lines, wrapping round), a line's hot letter in
- * either case (moves there), Enter (runs the action, see MenuFunc, or
- * returns the line's index when it has none), Escape or ^Z (returns 27 or
- * 26; not in mainmenu), '?' (menu->help, or MenuHelp), '+' or Right and '-'
- * or Left (step BoxNumber and redraw), the first-item keys Insert, Delete
- * and Home (line 0) and the last-item keys Page Up, Page Down and End.
- * A menu whose line 0 is unselectable is display-only: those keys keep it
- * open, any other closes it with 27.
+ * either case (moves there; the first line with the letter), Enter (runs
+ * the action, see MenuFunc, or returns the line's index when it has none),
+ * Escape or ^Z (returns 27 or 26; not in mainmenu), '?' (menu->help, or
+ * MenuHelp), '+' or Right and '-' or Left (step BoxNumber and redraw), the
+ * first-item keys kKeySeqInsert, kKeySeqDelete and kKeySeqHome (line 0) and
+ * the last-item keys kKeySeqPageUp, kKeySeqPageDown and kKeySeqEnd (codes of
+ * a remote terminal's keys; the console's keys come as scan codes).
+ * A menu whose line 0 is unselectable is display-only: '?', '+', Right,
+ * '-', Left, ^B, ^L and ^R keep it open, any other key (Enter too) closes it
+ * with 27.
  *
  * A menu whose window would pass the bottom of the screen is cut: its
  * window ends on row 23 (the last row a full repaint sends and a 24-line
@@ -169,13 +182,14 @@ int16_t MenuOpenAt(Menu* menu, int16_t line);
  * lines have moved. A display function writes beside line i at window row
  * i - MenuTopLine(win) + 1. */
 int16_t MenuTopLine(const Window* win);
-/* A message box at (x, y) with title ("" for none) and text on one line;
- * waits for a key and returns it. */
+/* A message box at (x, y) with title ("" for none) and text on one line,
+ * text length + 4 columns by 4 rows (shadow included); waits for a key and
+ * returns it. */
 int16_t WinMessage(int16_t x, int16_t y, const char* title, const char* text);
 /* A box at (x, y) with text (at least 4 characters) and the buttons
  * " Yes " and " No ", starting on Yes when deflt is 1, else on No. Left or
  * 'Y' choose Yes, Right or 'N' No; Enter returns 'Y' or 'N', Escape or ^Z
- * return -1. The box is text length + 3 columns by 6 rows. */
+ * return -1. The box is text length + 3 columns by 6 rows (shadow included). */
 int16_t WinYesNoBox(int16_t deflt, int16_t x, int16_t y, const char* text);
 /* As WinYesNoBox with " ON " and " OFF ": Left or 'N' choose ON (returns
  * 'N'), Right or 'F' OFF (returns 'F'). */

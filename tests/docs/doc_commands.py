@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The shell commands that README.md and demo/korvel.1 show, read from the
-documents themselves, for docs_test.sh to run.
+"""The shell commands that README.md, demo/korvel.1 and docs/guide.md show,
+read from the documents themselves, for docs_test.sh to run.
 
 Where commands are:
 - README.md: every shell command is a line of a ```sh block (a line ending
@@ -15,6 +15,10 @@ Where commands are:
   belongs in a ```sh block.
 - demo/korvel.1: every line of a .nf/.fi block of EXAMPLES (\\e at the end
   of a line goes on in the next).
+- docs/guide.md: as in README.md, ```sh blocks hold the commands and inline
+  commands are an error; its other blocks are ```c (a whole program),
+  ```c fragment (declarations), both compiled by guide_code.py, and
+  ```cmake (shown only).
 
 Each command is claimed by exactly one entry of CLAIMS: a name, the scenario
 of docs_test.sh that runs it, and a pattern it matches. A command that no
@@ -95,6 +99,10 @@ CLAIMS = [
 ]
 
 README_KINDS = {"sh", "inetd", "services", "sshd", "ini", "cpp", "cmake", "haproxy"}
+GUIDE = os.path.join("docs", "guide.md")
+# A ```c block of the guide is a whole program, a ```c fragment block a file
+# of declarations (guide_code.py compiles both); ```cmake is shown only.
+GUIDE_KINDS = {"sh", "c", "c fragment", "cmake"}
 
 
 class Command:
@@ -141,14 +149,16 @@ def looks_like_command(span):
     return is_program and (len(words) > 1 or assignments > 0 or program.startswith("./"))
 
 
-def readme(src, problems):
-    path = os.path.join(src, "README.md")
+def markdown(src, name, kinds, problems):
+    """The commands and the code blocks (kind, first line, text) of a
+    Markdown document of the tree, `name` relative to it."""
+    path = os.path.join(src, name)
     commands, blocks = [], []
     lines = open(path, encoding="utf-8").read().split("\n")
     i, previous_blank, in_list = 0, True, False
     while i < len(lines):
         line = lines[i]
-        fence = re.match(r"```(\S*)\s*$", line)
+        fence = re.match(r"```(\S*(?: \S+)*)\s*$", line)
         if fence:
             kind = fence.group(1)
             start = i + 1
@@ -158,24 +168,24 @@ def readme(src, problems):
                 body.append((i + 1, lines[i]))
                 i += 1
             if i == len(lines):
-                problems.append(f"README.md:{start}: a code block that does not end")
+                problems.append(f"{name}:{start}: a code block that does not end")
                 break
-            if kind not in README_KINDS:
-                problems.append(f"README.md:{start}: a code block marked '{kind}', not one of {sorted(README_KINDS)}")
+            if kind not in kinds:
+                problems.append(f"{name}:{start}: a code block marked '{kind}', not one of {sorted(kinds)}")
             blocks.append((kind, start, "".join(text + "\n" for _, text in body)))
             if kind == "sh":
                 for number, text in join_lines(body, "\\"):
                     if text and not text.startswith("#"):
-                        commands.append(Command(text, f"README.md:{number}"))
+                        commands.append(Command(text, f"{name}:{number}"))
             elif kind == "sshd":
                 for number, text in body:
                     m = re.match(r"\s*ForceCommand\s+(.*)", text)
                     if m:
-                        commands.append(Command(m.group(1).strip(), f"README.md:{number}", "sshd"))
+                        commands.append(Command(m.group(1).strip(), f"{name}:{number}", "sshd"))
             elif kind == "inetd":
                 for number, text in body:
                     if text.strip() and not text.startswith("#"):
-                        commands.append(Command(text.strip(), f"README.md:{number}", "inetd"))
+                        commands.append(Command(text.strip(), f"{name}:{number}", "inetd"))
             i += 1
             previous_blank = False
             continue
@@ -186,13 +196,21 @@ def readme(src, problems):
         elif not line.startswith(" "):
             in_list = False
         if line.startswith("    ") and line.strip() and previous_blank and not in_list:
-            problems.append(f"README.md:{i + 1}: an indented code block: mark it as a fenced block")
+            problems.append(f"{name}:{i + 1}: an indented code block: mark it as a fenced block")
         for span in re.findall(r"`([^`]+)`", line):
             if looks_like_command(span):
-                problems.append(f"README.md:{i + 1}: `{span}` reads as a command: show it in a ```sh block")
+                problems.append(f"{name}:{i + 1}: `{span}` reads as a command: show it in a ```sh block")
         previous_blank = not line.strip()
         i += 1
     return commands, blocks
+
+
+def readme(src, problems):
+    return markdown(src, "README.md", README_KINDS, problems)
+
+
+def guide(src, problems):
+    return markdown(src, GUIDE, GUIDE_KINDS, problems)
 
 
 def roff_text(line):
@@ -228,6 +246,7 @@ def all_commands(src):
     problems = []
     commands, blocks = readme(src, problems)
     commands += manpage(src, problems)
+    commands += guide(src, problems)[0]
     return commands, blocks, problems
 
 
@@ -235,8 +254,38 @@ def claim_of(command):
     return [c for c in CLAIMS if re.fullmatch(c[2], command.text)]
 
 
+def anchors(path):
+    """The anchors of a Markdown file's headings, as GitHub makes them."""
+    found, in_code = set(), False
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("```"):
+            in_code = not in_code
+        elif not in_code and re.match(r"#{1,6} ", line):
+            found.add(re.sub(r"[^\w\- ]", "", line.lstrip("#").strip().lower()).replace(" ", "-"))
+    return found
+
+
+def guide_links(src, problems):
+    """Every link of the guide to a document of the tree reaches a file, and
+    a heading of it when it names one. Pictures are left out: another
+    script makes them."""
+    text = open(os.path.join(src, GUIDE), encoding="utf-8").read()
+    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    for m in re.finditer(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)", text):
+        target = m.group(1)
+        if re.match(r"[a-z]+:", target):
+            continue
+        name, _, anchor = target.partition("#")
+        path = os.path.normpath(os.path.join(src, os.path.dirname(GUIDE), name)) if name else os.path.join(src, GUIDE)
+        if not os.path.isfile(path):
+            problems.append(f"{GUIDE}: a link to {target}: no such file")
+        elif anchor and path.endswith(".md") and anchor not in anchors(path):
+            problems.append(f"{GUIDE}: a link to {target}: no such heading")
+
+
 def check(src):
     commands, blocks, problems = all_commands(src)
+    guide_links(src, problems)
     matched = {name: [] for name, _, _ in CLAIMS}
     for command in commands:
         claims = claim_of(command)

@@ -12,7 +12,7 @@ import tempfile
 
 SRC = os.path.abspath(sys.argv[1])
 TOOL = os.path.join(SRC, "tests", "docs", "doc_commands.py")
-FILES = ["README.md", "demo/korvel.1", "contrib/korvel.socket", "contrib/korvel@.service",
+FILES = ["README.md", "demo/korvel.1", "docs/guide.md", "contrib/korvel.socket", "contrib/korvel@.service",
          "examples/cpp_picklist/main.cpp", ".ci/run"]
 
 
@@ -53,6 +53,18 @@ CASES = [
      "the C++ example is not examples/cpp_picklist/main.cpp as it is"),
     ("CI runs something else", ".ci/run", ("./scripts/test.sh", "bash scripts/test.sh"),
      ".ci/run does not run `./scripts/test.sh`"),
+    ("command in the guide", "docs/guide.md", "\n```sh\ngcc -o app app.c\n```\n",
+     "no scenario runs this command: gcc -o app app.c"),
+    ("unknown block in the guide", "docs/guide.md", "\n```cpp\nint main() {}\n```\n",
+     "a code block marked 'cpp', not one of ['c', 'c fragment', 'cmake', 'sh']"),
+    ("inline command in the guide", "docs/guide.md", "\nBuild it with `cc -o app app.c`.\n",
+     "`cc -o app app.c` reads as a command"),
+    ("guide's link to a heading gone", "README.md", ("### On a serial line\n", "### On serial lines\n"),
+     "a link to ../README.md#on-a-serial-line: no such heading"),
+    ("guide's link to its own heading", "docs/guide.md", "\nSee [keys](#the-keys).\n",
+     "a link to #the-keys: no such heading"),
+    ("guide's link to a file", "docs/guide.md", "\nSee [the notes](../NOTES.md).\n",
+     "a link to ../NOTES.md: no such file"),
 ]
 
 
