@@ -72,7 +72,6 @@ public:
     // What the terminal does beyond the baseline, from the next flush on
     // (its width stays as SetColumns found it).
     void SetCaps(TermCaps caps) { caps_ = {caps.rep, caps.ech, caps_.wraps}; }
-    TermCaps caps() const { return caps_; }
     bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }

@@ -15,8 +15,8 @@ struct Offer {
 // 8-bit data both ways (code page 437), the client's window size, and the
 // client's terminal type.
 constexpr Offer kOffers[] = {
-    {kWill, kEcho}, {kWill, kSga},   {kDo, kSga}, {kWill, kBinary},
-    {kDo, kBinary}, {kDo, kNaws}, {kDo, kTerminalType},
+    {kWill, kEcho}, {kWill, kSga}, {kDo, kSga}, {kWill, kBinary}, {kDo, kBinary}, {kDo, kNaws},
+    {kDo, kTerminalType},
 };
 
 constexpr bool Wanted(uint8_t verb, uint8_t option)
