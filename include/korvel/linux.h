@@ -67,8 +67,10 @@ typedef enum KorvelKeys {
 enum {
     KORVEL_CAP_REP = 1,   /* CSI n b: the character before, n times more */
     KORVEL_CAP_ECH = 2,   /* CSI n X: n cells blank from the cursor */
-    KORVEL_CAPS_AUTO = -1 /* console: by the terminal's name (term); a line:
-                             none */
+    KORVEL_CAPS_AUTO = -1 /* console: by the terminal's name (term); a telnet
+                             line: by the terminal type its client names when
+                             asked at connect, none until then; any other
+                             line: none */
 };
 
 /* One serial port's line: COM1 to COM4 of SetCOM. */
@@ -101,7 +103,8 @@ typedef struct KorvelLine {
      * on standard error. */
     int32_t idle_s;
     /* What the remote terminal does beyond the baseline (KORVEL_CAP_ bits,
-     * or KORVEL_CAPS_AUTO, the default: none). */
+     * or KORVEL_CAPS_AUTO, the default: on a telnet line by the client's
+     * terminal type, otherwise none). */
     int32_t term_caps;
 } KorvelLine;
 

@@ -255,9 +255,11 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
             return false;
         }
         line.idle_s = static_cast<unsigned>(l.idle_s);
-        // A line's terminal is not known by name: only what is declared.
+        // A line's terminal is not known by name at start: only what is
+        // declared, until a telnet client names its terminal.
         if (!MakeCaps(l.term_caps, nullptr, &line.caps, line.name, why))
             return false;
+        line.caps_auto = l.term_caps == KORVEL_CAPS_AUTO;
     }
     if (!MakeCaps(in.term_caps, in.term, &s.caps, "console", why))
         return false;

@@ -34,6 +34,9 @@ struct LineSettings {
     unsigned idle_s = 0;
     // What the remote terminal does beyond the baseline.
     TermCaps caps;
+    // Left to "auto": on a telnet line the client's terminal type, once it
+    // names one, decides caps from then on.
+    bool caps_auto = false;
 };
 
 struct Settings {

@@ -69,6 +69,9 @@ public:
     // The terminal's width, when known: at exactly the screen's a full row
     // may wrap to the next; any other, or unknown (0), it never does.
     void SetColumns(int cols) { caps_.wraps = cols == TermModel::kCols; }
+    // What the terminal does beyond the baseline, from the next flush on
+    // (its width stays as SetColumns found it).
+    void SetCaps(TermCaps caps) { caps_ = {caps.rep, caps.ech, caps_.wraps}; }
     bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
     void Quiet() { out_->Quiet(); }

@@ -245,10 +245,16 @@ void Uart8250::Apply()
 void Uart8250::CheckWindow()
 {
     const TelnetCodec* t = in_->telnet();
-    if (t == nullptr || line_.kind() != LineKind::kTelnet || t->WindowChanges() == window_changes_)
+    if (t == nullptr || line_.kind() != LineKind::kTelnet)
+        return;
+    CheckTerminalType(*t);
+    if (t->WindowChanges() == window_changes_)
         return;
     const bool first = window_changes_ == 0;
     window_changes_ = t->WindowChanges();
+    // Full rows may wrap by themselves only in a window exactly as wide as
+    // the screen; a window of unknown width (0) never wraps.
+    out_->SetColumns(t->Window().width);
     auto size_of = [](WindowSize w) { return std::to_string(w.width) + "x" + std::to_string(w.height); };
     if (first && !keyed_ && WindowBelow(t->FirstWindow(), kMinCols, kMinRows)) {
         const std::string size = size_of(t->FirstWindow());
@@ -262,6 +268,16 @@ void Uart8250::CheckWindow()
         out_->Release();
     else if (!first)
         out_->Repaint();
+}
+
+// Until the client names its terminal the line keeps the baseline: only
+// "auto" takes what the name is known to do, and only once.
+void Uart8250::CheckTerminalType(const TelnetCodec& t)
+{
+    if (!line_.caps_auto || terminal_typed_ || t.TerminalType().empty())
+        return;
+    terminal_typed_ = true;
+    out_->SetCaps(CapsForTerminal(t.TerminalType()));
 }
 
 uint64_t Uart8250::IdleDeadline() const

@@ -91,6 +91,7 @@ private:
     uint8_t Receive();
     void CheckInput();
     void CheckWindow();
+    void CheckTerminalType(const TelnetCodec& t);
     void CheckIdle();
     uint64_t IdleDeadline() const;
     int KeyWaitMs() const;
@@ -138,6 +139,8 @@ private:
     bool connection_ = false;
     bool announced_ = false;
     uint32_t window_changes_ = 0;
+    // The client's terminal type has set the caps.
+    bool terminal_typed_ = false;
     // A key byte was taken: the session has begun for the user.
     bool keyed_ = false;
     uint64_t opened_ms_ = 0;

@@ -18,11 +18,6 @@ start_demo() {
     T send-keys -t t:0 1 Enter
 }
 
-# Rows of the screen as the DEC line set draws them (dec_screen_of).
-dec_rows() {
-    sed 's/═/─/g; s/║/│/g; s/╔/┌/g; s/╗/┐/g; s/╚/└/g; s/╝/┘/g; s/░/▒/g; s/[[:space:]]*$//'
-}
-
 # An interactive shell in window 0, with the environment given, that runs
 # the program as a job; every byte the pane receives goes to $WORK/bytes.
 start_job() {

@@ -62,3 +62,8 @@ message_boxes() {
     T send-keys -t "t:$w" Escape
     { main_screen; show; } | wait_screen "$w" "the main menu after the boxes"
 }
+
+# Rows of the screen as the DEC line set draws them (dec_screen_of).
+dec_rows() {
+    sed 's/═/─/g; s/║/│/g; s/╔/┌/g; s/╗/┐/g; s/╚/└/g; s/╝/┘/g; s/░/▒/g; s/[[:space:]]*$//'
+}

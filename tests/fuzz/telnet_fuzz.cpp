@@ -1,12 +1,15 @@
-// Whatever a client sends: no crash, the same keys and answers however the
-// bytes are cut into reads, answers no longer than what asked for them, and
-// output escaping that the decoder undoes.
+// Whatever a client sends: no crash, the same keys, answers and terminal
+// type however the bytes are cut into reads, answers no longer than what
+// asked for them (and one question for the terminal type), a terminal type
+// that is a short printable name or none, and output escaping that the
+// decoder undoes.
 #include "telnet.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,26 +46,47 @@ std::string Answers(const TelnetCodec& codec)
 
 bool Same(const Run& a, const Run& b)
 {
-    return a.data == b.data && a.reply == b.reply && a.codec.Window() == b.codec.Window() &&
+    return a.data == b.data && a.reply == b.reply && a.codec.TerminalType() == b.codec.TerminalType() &&
+           a.codec.Window() == b.codec.Window() &&
            a.codec.FirstWindow() == b.codec.FirstWindow() && a.codec.WindowChanges() == b.codec.WindowChanges() &&
            Answers(a.codec) == Answers(b.codec);
 }
 
-// Only whole answers, and only the options a character-mode server takes.
+const std::string kSendTerminalType = {'\xFF', '\xFA', '\x18', '\x01', '\xFF', '\xF0'};
+
+// Only whole answers, only the options a character-mode server takes, and
+// the question for the terminal type at most once.
 bool WellFormed(const std::string& reply)
 {
-    if (reply.size() % 3 != 0)
-        return false;
-    for (size_t i = 0; i < reply.size(); i += 3) {
+    bool asked = false;
+    for (size_t i = 0; i < reply.size();) {
+        if (reply.compare(i, kSendTerminalType.size(), kSendTerminalType) == 0) {
+            if (asked)
+                return false;
+            asked = true;
+            i += kSendTerminalType.size();
+            continue;
+        }
+        if (reply.size() - i < 3)
+            return false;
         const uint8_t verb = static_cast<uint8_t>(reply[i + 1]), opt = static_cast<uint8_t>(reply[i + 2]);
         if (static_cast<uint8_t>(reply[i]) != kIac || verb < kWill)
             return false;
         if (verb == kWill && opt != kEcho && opt != kSga && opt != kBinary)
             return false;
-        if (verb == kDo && opt != kSga && opt != kBinary && opt != kNaws)
+        if (verb == kDo && opt != kSga && opt != kBinary && opt != kNaws && opt != kTerminalType)
             return false;
+        i += 3;
     }
     return true;
+}
+
+bool Printable(std::string_view name)
+{
+    for (const char c : name)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return name.size() <= plat::telnet::kMaxTerminalType;
 }
 
 }  // namespace
@@ -74,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Run whole;
     whole.codec.Receive(in, whole.data, whole.reply);
     Check(whole.data.size() <= size);
-    Check(whole.reply.size() <= size);
+    Check(whole.reply.size() <= size + kSendTerminalType.size());
     Check(WellFormed(whole.reply));
+    Check(Printable(whole.codec.TerminalType()));
     Check(whole.codec.WindowChanges() > 0 || whole.codec.Window() == plat::WindowSize{});
 
     Run single;

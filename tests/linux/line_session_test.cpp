@@ -31,7 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
-const std::string kGreeting = "\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"s;
+const std::string kGreeting =
+    "\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F" "\xFF\xFD\x18"s;
 const std::string kAcks = "\xFF\xFD\x01" "\xFF\xFD\x03" "\xFF\xFB\x03" "\xFF\xFD\x00" "\xFF\xFB\x00" "\xFF\xFB\x1F"s;
 
 std::string Naws(int cols, int rows)
@@ -44,10 +45,10 @@ std::string Naws(int cols, int rows)
     return s + "\xFF\xF0"s;
 }
 
-// What the client's 80 x 24 terminal shows (libvterm), text only.
+// What the client's terminal of 24 rows shows (libvterm), text only.
 class Screen {
 public:
-    Screen() : vt_(vterm_new(24, 80))
+    explicit Screen(int cols = 80) : vt_(vterm_new(24, cols)), cols_(cols)
     {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -61,7 +62,7 @@ public:
     std::string Row(int r) const
     {
         std::string s;
-        for (int c = 0; c < 80; ++c) {
+        for (int c = 0; c < cols_; ++c) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
             s += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
@@ -69,8 +70,18 @@ public:
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
 
+    // The screen's rows, trailing blanks aside, one a line.
+    std::string Text() const
+    {
+        std::string s;
+        for (int r = 0; r < 24; ++r)
+            s += Row(r) + "\n";
+        return s;
+    }
+
 private:
     VTerm* vt_;
+    int cols_;
     VTermScreen* screen_;
 };
 
@@ -355,6 +366,210 @@ TEST_F(Session, OnlyKeysHoldOffTheIdleLimit)
     auto [status, err] = Finished();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
+}
+
+const std::string kWillTerminalType = "\xFF\xFB\x18"s;
+const std::string kWontTerminalType = "\xFF\xFC\x18"s;
+const std::string kSendTerminalType = "\xFF\xFA\x18\x01\xFF\xF0"s;
+std::string TerminalTypeIs(const std::string& name) { return "\xFF\xFA\x18\x00"s + name + "\xFF\xF0"s; }
+
+// What a telnet client shows of what arrived: commands left out, up to the
+// last whole one.
+std::string TelnetData(const std::string& g)
+{
+    std::string out;
+    for (size_t i = 0; i < g.size(); ++i) {
+        if (g[i] != '\xFF') {
+            out += g[i];
+            continue;
+        }
+        if (i + 1 >= g.size())
+            break;
+        const uint8_t verb = static_cast<uint8_t>(g[i + 1]);
+        if (verb == 0xFF) {
+            out += g[++i];
+        } else if (verb == 0xFA) {
+            const size_t se = g.find("\xFF\xF0", i);
+            if (se == std::string::npos)
+                break;
+            i = se + 1;
+        } else {
+            i += verb >= 0xFB ? 2 : 1;
+        }
+    }
+    return out;
+}
+
+bool HasRep(const std::string& bytes)
+{
+    for (size_t i = bytes.find("\x1B["); i != std::string::npos; i = bytes.find("\x1B[", i + 1)) {
+        size_t j = i + 2;
+        while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9')
+            ++j;
+        if (j > i + 2 && j < bytes.size() && bytes[j] == 'b')
+            return true;
+    }
+    return false;
+}
+
+struct TypeCase {
+    const char* name;
+    const char* caps;     // the line's setting: "auto", "none" or "rep,ech"
+    const char* answer;   // the client's name; null: it refuses to tell
+    bool rep_after;       // REP allowed once the answer is in
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
+class TelnetTerminalType : public Session, public ::testing::WithParamInterface<TypeCase> {};
+
+// The screen the program draws first, before the client's answer can be in,
+// and the one it draws after a key that follows the answer: rows of one
+// character, which REP would shorten.
+std::string Runs(char c)
+{
+    std::string s = "\x1B[2J";
+    for (int r = 1; r <= 3; ++r)
+        s += "\x1B[" + std::to_string(r) + ";1H" + std::string(60, c);
+    return s;
+}
+const std::string kRuns = std::string(60, '-') + "\n" + std::string(60, '-') + "\n" + std::string(60, '-') + "\n";
+
+// On a lean telnet line left to "auto" the client's terminal type decides,
+// once it is in: until then, and for a name not known, refused or garbled,
+// only the baseline goes out; a declared setting is never overridden.
+TEST_P(TelnetTerminalType, DecidesWhatTheLeanWireSendsOnceTheClientNamesIt)
+{
+    const TypeCase& c = GetParam();
+    settings.lines[0].wire = plat::Wire::kLean;
+    const std::string caps = c.caps;
+    settings.lines[0].caps_auto = caps == "auto";
+    settings.lines[0].caps = caps == "rep,ech" ? plat::TermCaps{true, true} : plat::TermCaps{};
+    Make("telnet");
+    SetCOM(0, 12);
+    std::thread client([&] {
+        std::string got = ReceiveUntil([](const std::string& g) { return g.size() >= kGreeting.size(); });
+        EXPECT_EQ(fake::Escaped(got.substr(0, kGreeting.size())), fake::Escaped(kGreeting));
+        Send(kAcks + (c.answer != nullptr ? kWillTerminalType : kWontTerminalType) + Naws(80, 24));
+        Screen screen;
+        size_t fed = 0;
+        // What arrived with the greeting counts too.
+        auto shows = [&](const std::string& text, bool asked, const std::string& before) {
+            return [&, text, asked, before](const std::string& g) {
+                const std::string shown = TelnetData(before + g);
+                screen.Feed(shown.substr(fed));
+                fed = shown.size();
+                return screen.Text() == text && (!asked || (before + g).find(kSendTerminalType) != std::string::npos);
+            };
+        };
+        const std::string first = kRuns + std::string(21, '\n');
+        got += ReceiveUntil(shows(first, c.answer != nullptr, got));
+        EXPECT_EQ(screen.Text(), first);
+        EXPECT_EQ(got.find(kSendTerminalType) != std::string::npos, c.answer != nullptr)
+            << "asked exactly when the client agreed to tell: " << fake::Escaped(got);
+        EXPECT_EQ(HasRep(got), caps == "rep,ech") << "the first screen, before the answer: " << fake::Escaped(got);
+
+        if (c.answer != nullptr)
+            Send(TerminalTypeIs(c.answer));
+        Send("k");
+        std::string second;
+        fed = 0;
+        const std::string want = std::string(60, '=') + "\n" + std::string(60, '=') + "\n" + std::string(60, '=') + "\n" +
+                                 std::string(21, '\n');
+        second = ReceiveUntil(shows(want, false, ""));
+        EXPECT_EQ(screen.Text(), want);
+        EXPECT_EQ(HasRep(second), c.rep_after) << "after the answer: " << fake::Escaped(second);
+        Send("q");
+    });
+    TxString(Runs('-').c_str());
+    EXPECT_EQ(RxChar(), 'k');
+    TxString(Runs('=').c_str());
+    EXPECT_EQ(RxChar(), 'q');
+    client.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TelnetTerminalType,
+    ::testing::Values(TypeCase{"Xterm", "auto", "XTERM-256COLOR", true},
+                      TypeCase{"XtermLowerCase", "auto", "xterm", true},
+                      TypeCase{"Screen", "auto", "SCREEN-256COLOR", false},
+                      TypeCase{"Tmux", "auto", "TMUX-256COLOR", false},
+                      TypeCase{"Refused", "auto", nullptr, false},
+                      TypeCase{"Garbled", "auto", "XTERM\x1B[2J", false},
+                      TypeCase{"Overlong", "auto", "XTERM-256COLOR-XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", false},
+                      TypeCase{"DeclaredNone", "none", "XTERM-256COLOR", false},
+                      TypeCase{"DeclaredRepEch", "rep,ech", "SCREEN", true}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
+
+// A screen of 23 rows each full to the last column, and a mark on the last.
+std::string FullRows(char mark)
+{
+    std::string s;
+    for (int r = 0; r < 23; ++r) {
+        std::string row;
+        while (row.size() < 80)
+            row += "row " + std::to_string(r) + " ";
+        s += "\x1B[" + std::to_string(r + 1) + ";1H" + row.substr(0, 80);
+    }
+    return s + "\x1B[24;1H" + mark;
+}
+
+std::string FullRowsText(char mark)
+{
+    std::string s;
+    for (int r = 0; r < 23; ++r) {
+        std::string row;
+        while (row.size() < 80)
+            row += "row " + std::to_string(r) + " ";
+        s += row.substr(0, 80) + "\n";
+    }
+    return s + mark + "\n";
+}
+
+// The width a telnet client reports decides whether a full row may end by
+// wrapping: only at exactly 80 columns, and again at each new report. Each
+// new width repaints the screen, and the program then sets a mark.
+TEST_F(Session, ALeanTelnetLineWrapsFullRowsOnlyInAWindowOf80Columns)
+{
+    settings.lines[0].wire = plat::Wire::kLean;
+    Make("telnet");
+    SetCOM(0, 12);
+    struct Step {
+        int cols;  // the width reported before the mark; 0: the client does not know
+        char mark;
+        size_t bytes = 0;
+    };
+    std::vector<Step> steps = {{100, '1'}, {80, '2'}, {100, '3'}, {0, '4'}, {80, '5'}};
+    std::thread client([&] {
+        ReceiveUntil([](const std::string& g) { return g.size() >= kGreeting.size(); });
+        Send(kAcks + kWontTerminalType);
+        for (Step& step : steps) {
+            // What a window of unknown width shows must hold in any, the
+            // widest here included.
+            Screen screen(step.cols == 0 ? 100 : step.cols);
+            Send(Naws(step.cols, 24) + std::string(1, step.mark));
+            const std::string want = FullRowsText(step.mark);
+            std::string got = ReceiveUntil([&, fed = size_t{0}](const std::string& g) mutable {
+                const std::string shown = TelnetData(g);
+                screen.Feed(shown.substr(fed));
+                fed = shown.size();
+                return screen.Text() == want;
+            });
+            EXPECT_EQ(screen.Text(), want) << step.cols << " columns: " << fake::Escaped(got);
+            step.bytes = got.size();
+        }
+        Send("q");
+    });
+    for (const Step& step : steps) {
+        EXPECT_EQ(RxChar(), step.mark);
+        TxString(FullRows(step.mark).c_str());
+    }
+    EXPECT_EQ(RxChar(), 'q');
+    client.join();
+    // The first screen is a paint; every later one a repaint and the mark.
+    EXPECT_LT(steps[1].bytes + 22, steps[2].bytes) << "80 columns: each full row but the last ends by wrapping";
+    EXPECT_EQ(steps[4].bytes, steps[1].bytes) << "80 columns again";
+    EXPECT_EQ(steps[3].bytes, steps[2].bytes) << "a width not known: no wrap";
 }
 
 // A last message to a far end that takes nothing: the program gives up on it

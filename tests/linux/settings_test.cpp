@@ -125,6 +125,23 @@ TEST_F(CapsEnv, TheConsoleGoesByTermAndALineByWhatIsDeclared)
     const plat::Settings s = Read();
     EXPECT_EQ(s.lines[0].caps, kRepEch);
     EXPECT_EQ(s.lines[1].caps, kNone);
+    // Only "auto", set or left, lets a telnet client's terminal type decide.
+    EXPECT_FALSE(s.lines[0].caps_auto);
+    EXPECT_TRUE(s.lines[1].caps_auto);
+    EXPECT_TRUE(s.lines[2].caps_auto);
+    setenv("UI_COM1_TERM_CAPS", "none", 1);
+    EXPECT_FALSE(Read().lines[0].caps_auto);
+}
+
+// A telnet client names its terminal in capitals as often as not.
+TEST(TerminalNames, AreKnownWhateverTheirCase)
+{
+    EXPECT_EQ(plat::CapsForTerminal("XTERM-256COLOR"), kRepEch);
+    EXPECT_EQ(plat::CapsForTerminal("Xterm"), kRepEch);
+    EXPECT_EQ(plat::CapsForTerminal("SCREEN-256COLOR"), kNone);
+    EXPECT_EQ(plat::CapsForTerminal("TMUX-256COLOR"), kNone);
+    EXPECT_EQ(plat::CapsForTerminal("XTERM-256COLOR "), kNone) << "no name but the exact one";
+    EXPECT_EQ(plat::CapsForTerminal(""), kNone);
 }
 
 TEST_F(CapsEnv, BadCapabilitiesAreRefusedNamingTheVariable)

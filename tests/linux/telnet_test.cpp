@@ -20,7 +20,7 @@ std::string Cmd(uint8_t verb, uint8_t option)
     return {'\xFF', static_cast<char>(verb), static_cast<char>(option)};
 }
 
-constexpr uint8_t kTtype = 24, kTimingMark = 6, kLinemode = 34;
+constexpr uint8_t kTimingMark = 6, kLinemode = 34, kNewEnviron = 39;
 
 // The client's answers to every offer of the greeting, in its order.
 const std::string kAcks = Cmd(kDo, kEcho) + Cmd(kDo, kSga) + Cmd(kWill, kSga) +
@@ -31,6 +31,7 @@ struct Result {
     std::string reply;
     std::optional<WindowSize> window;
     uint32_t changes = 0;
+    std::string terminal;
     bool operator==(const Result&) const = default;
 };
 
@@ -45,6 +46,7 @@ Result Feed(const std::vector<std::string>& chunks)
     if (codec.WindowChanges() > 0)
         r.window = codec.Window();
     r.changes = codec.WindowChanges();
+    r.terminal = codec.TerminalType();
     return r;
 }
 
@@ -53,7 +55,7 @@ std::string Show(const Result& r)
     std::string s = "data \"" + fake::Escaped(r.data) + "\" reply \"" + fake::Escaped(r.reply) + "\"";
     if (r.window)
         s += " window " + std::to_string(r.window->width) + "x" + std::to_string(r.window->height);
-    return s + " changes " + std::to_string(r.changes);
+    return s + " changes " + std::to_string(r.changes) + " terminal \"" + fake::Escaped(r.terminal) + "\"";
 }
 
 struct Case {
@@ -122,15 +124,16 @@ bool Negotiating(const TelnetCodec& codec)
     return false;
 }
 
-Result Keys(std::string data) { return {std::move(data), "", std::nullopt, 0}; }
-Result Replies(std::string reply) { return {"", std::move(reply), std::nullopt, 0}; }
-Result Window(uint16_t w, uint16_t h, uint32_t changes = 1) { return {"", "", WindowSize{w, h}, changes}; }
+Result Keys(std::string data) { return {std::move(data), "", std::nullopt, 0, ""}; }
+Result Replies(std::string reply) { return {"", std::move(reply), std::nullopt, 0, ""}; }
+Result Window(uint16_t w, uint16_t h, uint32_t changes = 1) { return {"", "", WindowSize{w, h}, changes, ""}; }
 
 TEST(Telnet, GreetingOffersCharacterModeOnce)
 {
     TelnetCodec codec;
     EXPECT_EQ(fake::Escaped(codec.Greeting()),
-              fake::Escaped("\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"s));
+              fake::Escaped("\xFF\xFB\x01" "\xFF\xFB\x03" "\xFF\xFD\x03" "\xFF\xFB\x00" "\xFF\xFD\x00" "\xFF\xFD\x1F"
+                            "\xFF\xFD\x18"s));
     EXPECT_TRUE(Negotiating(codec));
     EXPECT_EQ(Local(codec, kEcho), State::kWantYes);
     EXPECT_EQ(Remote(codec, kNaws), State::kWantYes);
@@ -155,9 +158,10 @@ TEST(Telnet, ClientRefusingOurOffersIsNotAnswered)
     codec.Greeting();
     std::string data, reply;
     codec.Receive(Cmd(kDont, kEcho) + Cmd(kDont, kSga) + Cmd(kWont, kSga) + Cmd(kDont, kBinary) +
-                      Cmd(kWont, kBinary) + Cmd(kWont, kNaws),
+                      Cmd(kWont, kBinary) + Cmd(kWont, kNaws) + Cmd(kWont, kTerminalType),
                   data, reply);
     EXPECT_EQ(reply, "");
+    EXPECT_EQ(codec.TerminalType(), "");
     EXPECT_FALSE(Negotiating(codec));
     EXPECT_EQ(Local(codec, kEcho), State::kNo);
     EXPECT_EQ(Remote(codec, kNaws), State::kNo);
@@ -171,16 +175,16 @@ TEST(Telnet, NegotiationAnswersOnlyChangesOfState)
         {"acknowledgements repeated", {kAcks, kAcks, Cmd(kDo, kEcho)}, Replies("")},
         {"inetutils switching to character mode, before and after its acks",
          {"\xFF\xFD\x03\xFF\xFD\x01", kAcks, "\xFF\xFD\x03\xFF\xFD\x01"}, Replies("")},
-        {"client offers an option we did not ask for", {Cmd(kWill, kTtype)}, Replies(Cmd(kDont, kTtype))},
+        {"client offers an option we did not ask for", {Cmd(kWill, kNewEnviron)}, Replies(Cmd(kDont, kNewEnviron))},
         {"client asks for an option we do not do", {Cmd(kDo, kLinemode)}, Replies(Cmd(kWont, kLinemode))},
         {"client offers to echo", {kAcks + Cmd(kWill, kEcho)}, Replies(Cmd(kDont, kEcho))},
         {"client asks for its size to be sent to it", {Cmd(kDo, kNaws)}, Replies(Cmd(kWont, kNaws))},
         {"every request for an option we refuse is refused, one answer each",
-         {Cmd(kWill, kTtype) + Cmd(kWill, kTtype) + Cmd(kDo, kTimingMark) + Cmd(kDo, kTimingMark)},
-         Replies(Cmd(kDont, kTtype) + Cmd(kDont, kTtype) + Cmd(kWont, kTimingMark) + Cmd(kWont, kTimingMark))},
+         {Cmd(kWill, kNewEnviron) + Cmd(kWill, kNewEnviron) + Cmd(kDo, kTimingMark) + Cmd(kDo, kTimingMark)},
+         Replies(Cmd(kDont, kNewEnviron) + Cmd(kDont, kNewEnviron) + Cmd(kWont, kTimingMark) + Cmd(kWont, kTimingMark))},
         {"an interrupt and its timing mark", {"\xFF\xF4" + Cmd(kDo, kTimingMark)}, Replies(Cmd(kWont, kTimingMark))},
         {"refusals of options we do not have are not answered",
-         {Cmd(kWont, kTtype) + Cmd(kDont, kTtype) + Cmd(kDont, 200)}, Replies("")},
+         {Cmd(kWont, kNewEnviron) + Cmd(kDont, kNewEnviron) + Cmd(kDont, 200)}, Replies("")},
         {"DONT ECHO once echo is on: acknowledged once",
          {kAcks + Cmd(kDont, kEcho) + Cmd(kDont, kEcho)}, Replies(Cmd(kWont, kEcho))},
         {"WONT BINARY once binary is on: acknowledged once",
@@ -216,9 +220,9 @@ TEST(Telnet, KeysWithoutTheirTelnetEncoding)
         {"unknown command bytes and a stray SE are stripped",
          {"a\xFF\xEF" "b\xFF\x41" "c\xFF\xF0" "d\xFF\x00" "e"s}, Keys("abcde")},
         {"subnegotiation of another option",
-         {"a\xFF\xFA\x18\x00xterm\xFF\xF0" "b"s}, Keys("ab")},
-        {"keys around negotiation", {"a" + Cmd(kDo, kEcho) + "b" + Cmd(kWill, kTtype) + "c"},
-         {"abc", Cmd(kDont, kTtype), std::nullopt, 0}},
+         {"a\xFF\xFA\x27\x00xterm\xFF\xF0" "b"s}, Keys("ab")},
+        {"keys around negotiation", {"a" + Cmd(kDo, kEcho) + "b" + Cmd(kWill, kNewEnviron) + "c"},
+         {"abc", Cmd(kDont, kNewEnviron), std::nullopt, 0, ""}},
     });
 }
 
@@ -238,14 +242,64 @@ TEST(Telnet, WindowSizeFromNaws)
          {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\xFF\xFA\x1F\x00\x64\x00\x1E\xFF\xF0"s}, Window(100, 30, 2)},
         {"the same size again is no change",
          {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s}, Window(80, 24, 1)},
-        {"keys around it", {"a\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "b"s}, {"a" "b", "", WindowSize{80, 24}, 1}},
+        {"keys around it", {"a\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "b"s}, {"a" "b", "", WindowSize{80, 24}, 1, ""}},
         {"a payload too short is ignored", {"\xFF\xFA\x1F\x00\x50\x00\xFF\xF0"s}, Replies("")},
         {"a payload too long is ignored", {"\xFF\xFA\x1F\x00\x50\x00\x18\x00\xFF\xF0"s}, Replies("")},
         {"an empty subnegotiation is ignored", {"\xFF\xFA\xFF\xF0" "a"}, Keys("a")},
         {"an overlong subnegotiation is dropped whole",
          {"\xFF\xFA\x1F" + std::string(100, '\x50') + "\xFF\xF0" "a"}, Keys("a")},
         {"a subnegotiation left without IAC SE ends at the next command",
-         {"\xFF\xFA\x1F\x00\x50" + Cmd(kWill, kTtype) + "a"}, {"a", Cmd(kDont, kTtype), std::nullopt, 0}},
+         {"\xFF\xFA\x1F\x00\x50" + Cmd(kWill, kNewEnviron) + "a"}, {"a", Cmd(kDont, kNewEnviron), std::nullopt, 0, ""}},
+    });
+}
+
+std::string TerminalTypeIs(const std::string& name)
+{
+    return "\xFF\xFA\x18\x00"s + name + "\xFF\xF0"s;
+}
+
+// Once the client agrees to tell its terminal type it is asked once, and
+// the first answer is all that counts: a printable name of at most 40 bytes,
+// or none at all.
+TEST(Telnet, TerminalTypeIsAskedOnceAndTheFirstAnswerCounts)
+{
+    const std::string will = Cmd(kWill, kTerminalType);
+    const std::string send = "\xFF\xFA\x18\x01\xFF\xF0"s;
+    auto named = [&](std::string terminal, std::string data = "") {
+        return Result{std::move(data), send, std::nullopt, 0, std::move(terminal)};
+    };
+    const std::string forty(40, 'x');
+    ExpectCases({
+        {"the client agrees: asked at once", {will}, named("")},
+        {"inetutils in a tmux pane", {will, TerminalTypeIs("XTERM-256COLOR")}, named("XTERM-256COLOR")},
+        {"the answer in the same read as the agreement", {will + TerminalTypeIs("vt100")}, named("vt100")},
+        {"agreed twice: asked once", {will + will}, named("")},
+        {"agreed, refused, agreed again: asked once",
+         {will + Cmd(kWont, kTerminalType) + will + TerminalTypeIs("screen")},
+         {"", send + Cmd(kDont, kTerminalType) + Cmd(kDo, kTerminalType), std::nullopt, 0, "screen"}},
+        {"refused", {Cmd(kWont, kTerminalType)}, Replies("")},
+        {"refused, then a name nobody asked for", {Cmd(kWont, kTerminalType) + TerminalTypeIs("xterm")}, Replies("")},
+        {"a name before the agreement is not the answer",
+         {TerminalTypeIs("xterm") + will + TerminalTypeIs("vt220")}, named("vt220")},
+        {"only the first name", {will, TerminalTypeIs("xterm"), TerminalTypeIs("vt100")}, named("xterm")},
+        {"a name with a space", {will, TerminalTypeIs("MTTS 137")}, named("MTTS 137")},
+        {"40 bytes", {will, TerminalTypeIs(forty)}, named(forty)},
+        {"41 bytes are no name", {will, TerminalTypeIs(forty + "y")}, named("")},
+        {"an overlong name is swallowed whole and the keys go on",
+         {will, TerminalTypeIs(std::string(300, 'x')) + "a"}, named("", "a")},
+        {"an empty name", {will, TerminalTypeIs("")}, named("")},
+        {"a control byte in the name", {will, TerminalTypeIs("xterm\x1B[2J")}, named("")},
+        {"a NUL in the name", {will, TerminalTypeIs("xterm\0x"s)}, named("")},
+        {"a byte above 126 in the name", {will, TerminalTypeIs("xterm\x7F")}, named("")},
+        {"a 255 in the name, doubled", {will, TerminalTypeIs("xterm\xFF\xFF")}, named("")},
+        {"a bad first name is the answer: the next is not taken",
+         {will, TerminalTypeIs("\x01"), TerminalTypeIs("xterm")}, named("")},
+        {"a subnegotiation too short to be an answer", {will, "\xFF\xFA\x18\xFF\xF0" + TerminalTypeIs("xterm")},
+         named("xterm")},
+        {"a SEND from the client is no answer", {will, "\xFF\xFA\x18\x01\xFF\xF0" + TerminalTypeIs("xterm")},
+         named("xterm")},
+        {"an answer left without IAC SE ends at the next command, no name, and the codec goes on",
+         {will, "\xFF\xFA\x18\x00xterm" + Cmd(kDo, kEcho) + "a", TerminalTypeIs("vt100")}, named("vt100", "a")},
     });
 }
 
@@ -312,9 +366,11 @@ TEST(Telnet, WithoutGreetingWantedOptionsAreAcceptedAndOthersRefused)
 {
     TelnetCodec codec;
     std::string data, reply;
-    codec.Receive(Cmd(kDo, kEcho) + Cmd(kWill, kNaws) + Cmd(kDo, kTtype) + Cmd(kDo, kEcho), data, reply);
-    EXPECT_EQ(fake::Escaped(reply), fake::Escaped(Cmd(kWill, kEcho) + Cmd(kDo, kNaws) + Cmd(kWont, kTtype)));
-    EXPECT_EQ(codec.Greeting(), Cmd(kWill, kSga) + Cmd(kDo, kSga) + Cmd(kWill, kBinary) + Cmd(kDo, kBinary))
+    codec.Receive(Cmd(kDo, kEcho) + Cmd(kWill, kNaws) + Cmd(kDo, kTerminalType) + Cmd(kDo, kEcho), data, reply);
+    EXPECT_EQ(fake::Escaped(reply), fake::Escaped(Cmd(kWill, kEcho) + Cmd(kDo, kNaws) + Cmd(kWont, kTerminalType)))
+        << "we ask for the client's terminal type and tell none of ours";
+    EXPECT_EQ(codec.Greeting(),
+              Cmd(kWill, kSga) + Cmd(kDo, kSga) + Cmd(kWill, kBinary) + Cmd(kDo, kBinary) + Cmd(kDo, kTerminalType))
         << "only what is not settled yet is offered";
 }
 

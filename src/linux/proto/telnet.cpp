@@ -12,9 +12,11 @@ struct Offer {
 };
 
 // What a character-mode server asks for: it echoes, no go-aheads either way,
-// 8-bit data both ways (code page 437), and the client's window size.
+// 8-bit data both ways (code page 437), the client's window size, and the
+// client's terminal type.
 constexpr Offer kOffers[] = {
     {kWill, kEcho}, {kWill, kSga}, {kDo, kSga}, {kWill, kBinary}, {kDo, kBinary}, {kDo, kNaws},
+    {kDo, kTerminalType},
 };
 
 constexpr bool Wanted(uint8_t verb, uint8_t option)
@@ -82,10 +84,39 @@ void TelnetCodec::Negotiate(uint8_t verb, uint8_t option, std::string& reply)
             Send(reply, no, option);
         s = State::kNo;
     }
+    // The name is asked for once: the first the client gives is the one it
+    // prefers, and going through its list would cost a round trip a name.
+    if (remote && option == kTerminalType && s == State::kYes && !terminal_type_asked_) {
+        terminal_type_asked_ = true;
+        reply += {static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kTerminalType),
+                  static_cast<char>(kSend), static_cast<char>(kIac), static_cast<char>(kSe)};
+    }
+}
+
+// Only an answer to our question, only the first, and only a name that is
+// plain printable ASCII: anything else leaves the baseline in force.
+void TelnetCodec::TakeTerminalType()
+{
+    if (!terminal_type_asked_ || terminal_type_answered_)
+        return;
+    terminal_type_answered_ = true;
+    const size_t n = sb_len_ - 2;
+    if (sb_overflow_ || n == 0 || n > kMaxTerminalType)
+        return;
+    for (size_t i = 0; i < n; ++i)
+        if (sb_[2 + i] < 0x20 || sb_[2 + i] > 0x7E)
+            return;
+    for (size_t i = 0; i < n; ++i)
+        terminal_type_[i] = static_cast<char>(sb_[2 + i]);
+    terminal_type_len_ = n;
 }
 
 void TelnetCodec::SubnegotiationEnd()
 {
+    if (sb_len_ >= 2 && sb_[0] == kTerminalType && sb_[1] == kIs) {
+        TakeTerminalType();
+        return;
+    }
     if (sb_overflow_ || sb_len_ != 5 || sb_[0] != kNaws)
         return;
     const WindowSize w{static_cast<uint16_t>(sb_[1] << 8 | sb_[2]),

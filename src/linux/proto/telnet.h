@@ -1,7 +1,8 @@
 // The server side of a telnet connection in character mode: the options it
 // offers at connect, the key bytes and the negotiation answers in what the
-// client sends, the client's window size, and the escaping of output. Pure
-// functions of the bytes, so that tests drive them with byte strings.
+// client sends, the client's window size and terminal type, and the escaping
+// of output. Pure functions of the bytes, so that tests drive them with byte
+// strings.
 #pragma once
 
 #include <array>
@@ -22,7 +23,13 @@ enum Command : uint8_t {
     kDont = 254, kIac = 255,
 };
 
-enum Option : uint8_t { kBinary = 0, kEcho = 1, kSga = 3, kNaws = 31 };
+enum Option : uint8_t { kBinary = 0, kEcho = 1, kSga = 3, kTerminalType = 24, kNaws = 31 };
+
+// The first byte of a TERMINAL-TYPE subnegotiation.
+enum TerminalTypeVerb : uint8_t { kIs = 0, kSend = 1 };
+
+// The longest terminal type name taken; a longer one is no name.
+constexpr size_t kMaxTerminalType = 40;
 
 // One side of one option, as the Q method of RFC 1143 keeps it.
 enum class State : uint8_t { kNo, kYes, kWantNo, kWantYes };
@@ -68,11 +75,18 @@ public:
     // in, however many reports came in the same read.
     WindowSize FirstWindow() const { return first_window_; }
 
+    // The client's terminal type, as it named it in its first answer to our
+    // one question; empty while it has not answered, and for good when it
+    // refused, or answered with a name that is not printable ASCII of 1 to
+    // kMaxTerminalType bytes.
+    std::string_view TerminalType() const { return {terminal_type_.data(), terminal_type_len_}; }
+
 private:
     enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };
 
     void Negotiate(uint8_t verb, uint8_t option, std::string& reply);
     void SubnegotiationEnd();
+    void TakeTerminalType();
 
     Parse parse_ = Parse::kData;
     uint8_t verb_ = 0;
@@ -82,8 +96,9 @@ private:
     std::array<telnet::State, 256> us_{};
     std::array<telnet::State, 256> him_{};
 
-    // Longer subnegotiations are swallowed whole and ignored; NAWS needs 5.
-    static constexpr size_t kSbKeep = 32;
+    // Longer subnegotiations are swallowed whole and ignored; NAWS needs 5,
+    // a terminal type 2 more than its name.
+    static constexpr size_t kSbKeep = 2 + telnet::kMaxTerminalType;
     std::array<uint8_t, kSbKeep> sb_{};
     size_t sb_len_ = 0;
     bool sb_overflow_ = false;
@@ -92,6 +107,13 @@ private:
     WindowSize first_window_;
     bool window_seen_ = false;
     uint32_t window_changes_ = 0;
+
+    // The client's terminal type is asked once, and only the first answer
+    // counts.
+    bool terminal_type_asked_ = false;
+    bool terminal_type_answered_ = false;
+    std::array<char, telnet::kMaxTerminalType> terminal_type_{};
+    size_t terminal_type_len_ = 0;
 };
 
 }  // namespace plat
