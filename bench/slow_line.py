@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The demo on a lean line behind a 9600-baud wire: korvel's line is a pty
+whose far end this relay reads at 960 bytes a second (ten bits a character),
+into a terminal emulator (libvterm). Keys are written to the line from the
+far end. For each case (Downs at a given spacing) prints the bytes the wire
+carried from the first key until the screen settled, the time from the first
+key until the last of them arrived, and the final screen's text, as JSON."""
+import argparse
+import ctypes
+import json
+import os
+import pty
+import select
+import signal
+import subprocess
+import sys
+import time
+import tty
+
+RATE = 960  # bytes a second: 9600 baud, ten bits a character
+DOWN = b"\x1b[B"
+
+
+class VTermRect(ctypes.Structure):
+    _fields_ = [("start_row", ctypes.c_int), ("end_row", ctypes.c_int),
+                ("start_col", ctypes.c_int), ("end_col", ctypes.c_int)]
+
+
+class Terminal:
+    """An 80 x 24 libvterm screen fed code page 437 bytes as they are."""
+
+    def __init__(self):
+        lib = ctypes.CDLL("libvterm.so.0")
+        lib.vterm_new.restype = ctypes.c_void_p
+        lib.vterm_new.argtypes = [ctypes.c_int, ctypes.c_int]
+        lib.vterm_set_utf8.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.vterm_obtain_screen.restype = ctypes.c_void_p
+        lib.vterm_obtain_screen.argtypes = [ctypes.c_void_p]
+        lib.vterm_screen_reset.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.vterm_input_write.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
+        lib.vterm_screen_get_text.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, VTermRect]
+        lib.vterm_screen_get_text.restype = ctypes.c_size_t
+        self.lib = lib
+        self.vt = lib.vterm_new(24, 80)
+        lib.vterm_set_utf8(self.vt, 0)
+        self.screen = lib.vterm_obtain_screen(self.vt)
+        lib.vterm_screen_reset(self.screen, 1)
+
+    def feed(self, data):
+        self.lib.vterm_input_write(self.vt, data, len(data))
+
+    def text(self):
+        rows = []
+        for r in range(24):
+            buf = ctypes.create_string_buffer(80 * 4)
+            n = self.lib.vterm_screen_get_text(self.screen, buf, len(buf), VTermRect(r, r + 1, 0, 80))
+            rows.append(buf.raw[:n].decode("utf-8", "replace").rstrip())
+        return "\n".join(rows)
+
+
+class Wire:
+    """The far end of the line: takes what korvel sent at RATE bytes a second."""
+
+    def __init__(self, master):
+        self.master = master
+        self.term = Terminal()
+        self.start = time.monotonic()
+        self.taken = 0  # bytes taken since start
+        self.log = []  # (time, bytes) of each arrival
+
+    def pump(self, until, keys=()):
+        """Carries bytes until `until`, writing each (time, bytes) of `keys` at its time."""
+        keys = list(keys)
+        while True:
+            now = time.monotonic()
+            while keys and keys[0][0] <= now:
+                os.write(self.master, keys.pop(0)[1])
+            if now >= until:
+                return
+            budget = int((now - self.start) * RATE) - self.taken
+            nxt = min([until] + [k[0] for k in keys])
+            if budget <= 0:
+                time.sleep(min(nxt - now, max(0.0, (self.taken + 1) / RATE - (now - self.start))))
+                continue
+            r, _, _ = select.select([self.master], [], [], max(0.0, min(nxt - now, 0.05)))
+            if not r:
+                # An idle wire does not store up speed for later.
+                self.start = time.monotonic() - self.taken / RATE
+                continue
+            data = os.read(self.master, budget)
+            self.taken += len(data)
+            self.log.append((time.monotonic(), data))
+            self.term.feed(data)
+
+    def quiet_for(self, secs, limit=30.0):
+        """Carries bytes until none came for `secs`."""
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            n = len(self.log)
+            self.pump(time.monotonic() + secs)
+            if len(self.log) == n:
+                return
+        raise SystemExit("the line never went quiet")
+
+
+def run(korvel, gap_ms, count):
+    master, slave = pty.openpty()
+    tty.setraw(master)
+    path = os.ttyname(slave)
+    env = dict(os.environ, UI_COM1=path, UI_COM1_WIRE="lean")
+    for k in ("UI_WIRE", "UI_COM1_CHARSET", "UI_COM1_TERM_CAPS", "UI_TERM_CAPS"):
+        env.pop(k, None)
+    proc = subprocess.Popen([korvel, "--line", "1"], env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wire = Wire(master)
+        wire.quiet_for(1.0)  # the first screen, in full
+        if not wire.log:
+            raise SystemExit("korvel sent nothing on the line")
+        first = len(wire.log)
+        t0 = time.monotonic() + 0.05
+        keys = [(t0 + i * gap_ms / 1000.0, DOWN) for i in range(count)]
+        wire.pump(keys[-1][0] + 0.001, keys)
+        wire.quiet_for(max(1.0, 2 * gap_ms / 1000.0))
+        after = wire.log[first:]
+        carried = b"".join(d for _, d in after)
+        settle = (after[-1][0] - t0) if after else 0.0
+        return {"gap_ms": gap_ms, "keys": count, "bytes": len(carried), "settle_s": round(settle, 3),
+                "screen": wire.term.text(), "sent": carried.hex()}
+    finally:
+        os.kill(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=10)
+        os.close(master)
+        os.close(slave)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("korvel")
+    ap.add_argument("--gap-ms", type=float, required=True)
+    ap.add_argument("--keys", type=int, default=10)
+    a = ap.parse_args()
+    json.dump(run(a.korvel, a.gap_ms, a.keys), sys.stdout)
+    print()
+
+
+if __name__ == "__main__":
+    main()
