@@ -2,12 +2,14 @@
 """The demo on a lean line behind a 9600-baud wire: korvel's line is a pty
 whose far end this relay reads at 960 bytes a second (ten bits a character),
 into a terminal emulator (libvterm). Keys are written to the line from the
-far end. For each case (Downs at a given spacing) prints the bytes the wire
-carried from the first key until the screen settled, the time from the first
-key until the last of them arrived, and the final screen's text, as JSON."""
+far end: ten Downs 1, 10 and 33 ms apart, and ten pressed slowly (500 ms
+apart). For each, the bytes the wire carried from the first key until the
+screen settled and the time from the first key until the last of them
+arrived (the median of --reps runs), for korvel and, with --before, for
+another build to compare with: the screens both end with must be the same,
+and slow keys must cost the same bytes."""
 import argparse
 import ctypes
-import json
 import os
 import pty
 import select
@@ -125,8 +127,14 @@ def run(korvel, gap_ms, count):
         after = wire.log[first:]
         carried = b"".join(d for _, d in after)
         settle = (after[-1][0] - t0) if after else 0.0
-        return {"gap_ms": gap_ms, "keys": count, "bytes": len(carried), "settle_s": round(settle, 3),
-                "screen": wire.term.text(), "sent": carried.hex()}
+        # Each key's answer: its last byte before the next key.
+        answers = []
+        for i, (t, _) in enumerate(keys):
+            nxt = keys[i + 1][0] if i + 1 < len(keys) else float("inf")
+            last = [a for a, _ in after if t <= a < nxt]
+            answers.append(last[-1] - t if last else float("nan"))
+        return {"bytes": len(carried), "settle_s": settle, "answer_s": max(answers),
+                "screen": wire.term.text(), "sent": carried}
     finally:
         os.kill(proc.pid, signal.SIGTERM)
         proc.wait(timeout=10)
@@ -134,14 +142,51 @@ def run(korvel, gap_ms, count):
         os.close(slave)
 
 
+CASES = [(1, "ten Downs 1 ms apart"), (10, "ten Downs 10 ms apart"), (33, "ten Downs 33 ms apart"),
+         (500, "ten Downs 500 ms apart (slow)")]
+TARGET_GAP, TARGET_S, TARGET_BYTES = 33, 0.5, 450
+
+
+def measure(korvel, gap, reps):
+    runs = [run(korvel, gap, 10) for _ in range(reps)]
+    runs.sort(key=lambda r: r["settle_s"])
+    mid = runs[len(runs) // 2]
+    return {"bytes": sorted(r["bytes"] for r in runs)[len(runs) // 2], "settle_s": mid["settle_s"],
+            "answer_s": sorted(r["answer_s"] for r in runs)[len(runs) // 2],
+            "screens": {r["screen"] for r in runs}, "sent": {r["sent"] for r in runs}}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("korvel")
-    ap.add_argument("--gap-ms", type=float, required=True)
-    ap.add_argument("--keys", type=int, default=10)
+    ap.add_argument("--before", help="a korvel to compare with")
+    ap.add_argument("--reps", type=int, default=3)
     a = ap.parse_args()
-    json.dump(run(a.korvel, a.gap_ms, a.keys), sys.stdout)
-    print()
+    ok = True
+    print(f"{'case':32} {'before bytes':>12} {'before s':>9} {'after bytes':>11} {'after s':>8}")
+    for gap, name in CASES:
+        after = measure(a.korvel, gap, a.reps)
+        before = measure(a.before, gap, a.reps) if a.before else None
+        b = f"{before['bytes']:>12} {before['settle_s']:>9.3f}" if before else f"{'-':>12} {'-':>9}"
+        print(f"{name:32} {b} {after['bytes']:>11} {after['settle_s']:>8.3f}", flush=True)
+        if len(after["screens"]) != 1:
+            print("  the runs ended with different screens")
+            ok = False
+        if before and before["screens"] != after["screens"]:
+            print("  the final screen differs from the other build's")
+            ok = False
+        if gap == TARGET_GAP:
+            met = after["settle_s"] <= TARGET_S and after["bytes"] <= TARGET_BYTES
+            print(f"  target: settled within {TARGET_S} s and {TARGET_BYTES} bytes: {'met' if met else 'NOT met'}")
+            ok = ok and met
+        if gap == CASES[-1][0]:
+            print(f"  slowest answer to a key: after {after['answer_s']:.3f} s"
+                  + (f", before {before['answer_s']:.3f} s" if before else ""))
+            if before:
+                same = before["sent"] == after["sent"] and len(after["sent"]) == 1
+                print(f"  the same bytes as the other build: {'yes' if same else 'NO'}")
+                ok = ok and same
+    sys.exit(0 if ok else 1)
 
 
 if __name__ == "__main__":
