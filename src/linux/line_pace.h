@@ -27,7 +27,6 @@ constexpr uint64_t LineMs(uint64_t bytes, uint32_t baud)
 struct PaceStep {
     bool send;         // the difference goes out now
     uint64_t wait_ms;  // otherwise, look again this much later
-    bool operator==(const PaceStep&) const = default;
 };
 
 // `queued`: bytes the line has not carried yet; `baud`: its speed, 0 when

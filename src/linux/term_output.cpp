@@ -139,6 +139,8 @@ void TermOutput::Resumed()
 void TermOutput::Hold(std::string_view notice)
 {
     held_ = true;
+    // Nothing waits for the line while the notice stands in for the screen.
+    due_ms_ = kNoDeadline;
     std::string bytes = "\x1B[m\x1B[2J\x1B[1;1H";
     bytes += notice;
     Emit(bytes, LowBytes::kControls);

@@ -204,6 +204,52 @@ TEST(Queued, APtyCountsWhatItsSpeedCannotHaveCarriedYet)
     close(master);
 }
 
+// The way to a terminal on a line whose far end reads nothing: the first
+// difference goes out, the next waits for the line and says when to look
+// again, and only the bound sends it.
+TEST(PacedOutput, ADifferenceWaitsForTheLineUntilTheBound)
+{
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+    plat::FdWriter w(p[1]);
+    plat::TermOutput out(&w, plat::Charset::kCp437, plat::Wire::kLean);
+    out.SetPaced(true);
+    auto draw = [&](const std::string& s) {
+        out.Put(s.data(), s.size());
+        out.Flush();
+    };
+    draw("\x1B[2J\x1B[1;1HONE");
+    const int first = Unread(p[0]);
+    ASSERT_GT(first, 0) << "an empty line takes the first at once";
+    EXPECT_EQ(out.PaceDue(), plat::kNoDeadline);
+    const uint64_t before = plat::NowMs();
+    draw("\x1B[1;1HTWO");
+    EXPECT_EQ(Unread(p[0]), first) << "waits behind the unread one";
+    const uint64_t due = out.PaceDue();
+    EXPECT_GT(due, before);
+    EXPECT_LE(due, plat::NowMs() + kPaceBoundMs);
+    draw("\x1B[1;1HSIX");
+    EXPECT_EQ(Unread(p[0]), first) << "a flush point before the look again sends nothing";
+    while (out.PaceDue() != plat::kNoDeadline && plat::NowMs() < before + 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(plat::MsUntil(out.PaceDue(), plat::NowMs())));
+        out.Flush();
+    }
+    EXPECT_GE(plat::NowMs(), before + kPaceBoundMs) << "sent only at the bound";
+    char buf[256];
+    const std::string got(buf, static_cast<size_t>(read(p[0], buf, sizeof buf)));
+    EXPECT_TRUE(got.ends_with("SIX")) << fake::Escaped(got) << ": the newest screen, TWO never sent";
+    EXPECT_EQ(got.find("TWO"), std::string::npos) << fake::Escaped(got);
+
+    // The notice that stands in for the screen drops a difference waiting.
+    draw("\x1B[1;1HTEN");
+    draw("\x1B[1;1HELF");
+    ASSERT_NE(out.PaceDue(), plat::kNoDeadline);
+    out.Hold("too small");
+    EXPECT_EQ(out.PaceDue(), plat::kNoDeadline) << "nothing to wake for while held";
+    close(p[0]);
+    close(p[1]);
+}
+
 // What an 80 x 24 terminal shows (libvterm), code page 437 bytes as they are.
 class Screen {
 public:
