@@ -183,7 +183,7 @@ void Uart8250::Open()
         writer_ = own_writer_.get();
     }
     out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
-    out_->SetPaced(true);
+    out_->SetPaced(line_.wire == Wire::kLean);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
         writer_->SetTelnet(true);
@@ -211,12 +211,13 @@ void Uart8250::Open()
     }
 }
 
-// A line with a terminal carries output at its speed, even a pty, which only
-// claims one. A connection or pipe has no speed of its own: the kernel's
-// count of what the far end has not taken is all it goes by.
+// A line with a terminal carries lean output at its speed, even a pty, which
+// only claims one. A connection or pipe has no speed of its own: the
+// kernel's count of what the far end has not taken is all it goes by.
 void Uart8250::PaceAt(uint32_t baud)
 {
-    writer_->SetSpeed(tty_fd_ >= 0 && isatty(writer_->fd()) != 0 ? baud : 0);
+    if (line_.wire == Wire::kLean)
+        writer_->SetSpeed(tty_fd_ >= 0 && isatty(writer_->fd()) != 0 ? baud : 0);
 }
 
 void Uart8250::Apply()
