@@ -1,8 +1,12 @@
 #include "fd_stream.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -10,12 +14,18 @@
 
 namespace plat {
 
-uint64_t NowMs()
+namespace {
+
+uint64_t NowUs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
+
+}  // namespace
+
+uint64_t NowMs() { return NowUs() / 1000u; }
 
 int FdReader::Get()
 {
@@ -199,6 +209,10 @@ void FdWriter::Send()
         ssize_t n = write(fd_, buf_.data() + done, buf_.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
+            if (baud_ != 0) {
+                const uint64_t now = NowUs();
+                wire_free_us_ = std::max(wire_free_us_, now) + static_cast<uint64_t>(n) * 10000000u / baud_;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -216,6 +230,40 @@ void FdWriter::Send()
         return;
     }
     buf_.clear();
+}
+
+uint64_t FdWriter::KernelQueued()
+{
+    if (count_ == Count::kUnknown) {
+        struct stat st{};
+        count_ = Count::kNone;
+        if (fstat(fd_, &st) == 0) {
+            if (S_ISSOCK(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd_) != 0))
+                count_ = Count::kOutq;
+            else if (S_ISFIFO(st.st_mode))
+                count_ = Count::kInq;  // either end of a pipe counts its unread bytes
+        }
+    }
+    int n = 0;
+    if (count_ == Count::kNone)
+        return 0;
+    // TIOCOUTQ and SIOCOUTQ are one request, as are FIONREAD and SIOCINQ.
+    if (ioctl(fd_, count_ == Count::kOutq ? TIOCOUTQ : FIONREAD, &n) != 0) {
+        count_ = Count::kNone;
+        return 0;
+    }
+    return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+uint64_t FdWriter::Queued()
+{
+    uint64_t on_wire = 0;
+    if (baud_ != 0) {
+        const uint64_t now = NowUs();
+        if (wire_free_us_ > now)
+            on_wire = ((wire_free_us_ - now) * baud_ + 9999999u) / 10000000u;
+    }
+    return buf_.size() + commands_.size() + std::max(KernelQueued(), on_wire);
 }
 
 }  // namespace plat

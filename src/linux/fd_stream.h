@@ -149,9 +149,21 @@ public:
     // cannot hold a program that is on its way out.
     void LimitWait(int ms) { wait_limit_ms_ = ms; }
 
+    // The line's speed in baud, 0 when it has none that counts.
+    void SetSpeed(uint32_t baud) { baud_ = baud; }
+    uint32_t speed() const { return baud_; }
+    // Bytes handed over that the far end has not taken yet, as far as can be
+    // told: what is gathered here, and the larger of the kernel's count (a
+    // terminal's output queue; a socket's bytes unsent or unacknowledged,
+    // where the receiver's buffer hides what it has not read; a pipe's
+    // unread bytes; a pty tells nothing) and what the line's speed cannot
+    // have carried yet.
+    uint64_t Queued();
+
 private:
     void Send();
     bool WaitWritable();
+    uint64_t KernelQueued();
 
     int fd_;
     size_t capacity_;
@@ -164,6 +176,12 @@ private:
     bool quiet_ = false;
     bool failed_ = false;
     int wait_limit_ms_ = -1;
+    // How the kernel counts the descriptor's queue, found at the first look.
+    enum class Count : uint8_t { kUnknown, kOutq, kInq, kNone };
+    Count count_ = Count::kUnknown;
+    uint32_t baud_ = 0;
+    // When what was written so far has left at the line's speed (NowUs).
+    uint64_t wire_free_us_ = 0;
 };
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "line_pace.h"
+
 namespace plat {
 
 namespace {
@@ -78,6 +80,7 @@ void TermOutput::SendModel()
     bells_ = false;
     invalid_ = false;
     dirty_ = false;
+    due_ms_ = kNoDeadline;
     model_.ClearUnknown();
     Emit(bytes);
 }
@@ -85,9 +88,25 @@ void TermOutput::SendModel()
 void TermOutput::Flush()
 {
     held_since_ = 0;
-    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_))
+    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_) && LineTakes())
         SendModel();
     out_->Flush();
+}
+
+// Whether the line can take a difference now; if not, when to look again is
+// noted, and the queue is not measured again before then.
+bool TermOutput::LineTakes()
+{
+    if (!paced_)
+        return true;
+    const uint64_t now = NowMs();
+    if (due_ms_ == kNoDeadline)
+        due_ms_ = now;
+    else if (now < look_ms_)
+        return false;
+    const PaceStep step = Pace(out_->Queued(), out_->speed(), now - due_ms_);
+    look_ms_ = now + step.wait_ms;
+    return step.send;
 }
 
 void TermOutput::Typing()
@@ -120,6 +139,8 @@ void TermOutput::Resumed()
 void TermOutput::Hold(std::string_view notice)
 {
     held_ = true;
+    // Nothing waits for the line while the notice stands in for the screen.
+    due_ms_ = kNoDeadline;
     std::string bytes = "\x1B[m\x1B[2J\x1B[1;1H";
     bytes += notice;
     Emit(bytes, LowBytes::kControls);

@@ -42,8 +42,15 @@ public:
     // is unknown afterwards.
     void PutOutside(const char* p, size_t n);
 
-    // A flush point: before a wait for a key, a delay, and at exit.
+    // A flush point: before a wait for a key, a delay, and at exit. Paced,
+    // lean mode sends no difference while the line is busy with earlier
+    // output (see line_pace.h); PaceDue says when to flush again.
     void Flush();
+    // Lean differences wait for the line (a line's output, not the console's).
+    void SetPaced(bool on) { paced_ = on; }
+    // When a difference that waits for the line is to be looked at again;
+    // kNoDeadline when none waits.
+    uint64_t PaceDue() const { return due_ms_ == kNoDeadline ? kNoDeadline : look_ms_; }
     // A flush point with keys already waiting: lean mode holds the output
     // back, so that a burst of keys costs one difference, but for no longer
     // than kHoldMs, so that a paste still shows progress.
@@ -74,11 +81,18 @@ public:
     void SetCaps(TermCaps caps) { caps_ = {caps.rep, caps.ech, caps_.wraps}; }
     bool lean() const { return wire_ == Wire::kLean; }
     size_t Pending() const { return out_->Pending(); }
-    void Quiet() { out_->Quiet(); }
+    // On the way out: a failed write is not reported, and nothing waits for
+    // the line any more.
+    void Quiet()
+    {
+        paced_ = false;
+        out_->Quiet();
+    }
     FdWriter& writer() { return *out_; }
 
 private:
     void SendModel();
+    bool LineTakes();
     void Emit(uint8_t b) { Emit(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
     // `low` kControls: text that is no part of the screen, in which a low
     // byte keeps its control meaning.
@@ -101,6 +115,11 @@ private:
     uint64_t held_since_ = 0;
     bool invalid_ = false;
     bool held_ = false;
+    bool paced_ = false;
+    // When the difference waiting for the line was first due, and when to
+    // look at the line again.
+    uint64_t due_ms_ = kNoDeadline;
+    uint64_t look_ms_ = 0;
 };
 
 }  // namespace plat

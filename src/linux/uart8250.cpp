@@ -183,6 +183,7 @@ void Uart8250::Open()
         writer_ = own_writer_.get();
     }
     out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
+    out_->SetPaced(line_.wire == Wire::kLean);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
         writer_->SetTelnet(true);
@@ -204,9 +205,19 @@ void Uart8250::Open()
             lcr_ |= static_cast<uint8_t>(0x08 | ((base_.c_cflag & PARODD) ? 0 : 0x10) | ((base_.c_cflag & CMSPAR) ? 0x20 : 0));
         uint32_t baud = BaudOf(cfgetospeed(&base_));
         uint16_t div = baud == 0 ? 12 : static_cast<uint16_t>(115200 / baud);
+        PaceAt(baud);
         dll_ = static_cast<uint8_t>(div & 0xFF);
         dlm_ = static_cast<uint8_t>(div >> 8);
     }
+}
+
+// A line with a terminal carries lean output at its speed, even a pty, which
+// only claims one. A connection or pipe has no speed of its own: the
+// kernel's count of what the far end has not taken is all it goes by.
+void Uart8250::PaceAt(uint32_t baud)
+{
+    if (line_.wire == Wire::kLean)
+        writer_->SetSpeed(tty_fd_ >= 0 && isatty(writer_->fd()) != 0 ? baud : 0);
 }
 
 void Uart8250::Apply()
@@ -230,6 +241,7 @@ void Uart8250::Apply()
         stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err));
         return;
     }
+    PaceAt(BaudOf(cfgetospeed(&now)));
     if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
         announced_ = true;
         std::string where = line_.name + " (" + line_.path + ", " +
@@ -301,7 +313,7 @@ void Uart8250::CheckIdle()
 // before the program ends.
 void Uart8250::SendNotice(const std::string& message)
 {
-    writer_->Quiet();
+    out_->Quiet();
     writer_->LimitWait(kNoticeWaitMs);
     out_->Flush();
     out_->Finish();
@@ -345,11 +357,15 @@ void Uart8250::Pump()
 }
 
 // How long a wait for a byte may sleep: no limit, or until a partial key
-// sequence is to be decided.
-int Uart8250::WaitLimit() const
+// sequence is to be decided or a difference waiting for the line is to be
+// looked at again (which this flushes when it is due).
+int Uart8250::WaitLimit()
 {
+    if (out_->PaceDue() <= NowMs())
+        out_->Flush();
     std::optional<uint64_t> deadline = keys_ ? keys_->Deadline() : std::nullopt;
-    return deadline ? MsUntil(*deadline, NowMs()) : -1;
+    const uint64_t now = NowMs();
+    return Sooner(deadline ? MsUntil(*deadline, now) : -1, MsUntil(out_->PaceDue(), now));
 }
 
 bool Uart8250::WaitInput(int ms)

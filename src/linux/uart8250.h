@@ -98,7 +98,8 @@ private:
     void SendNotice(const std::string& message);
     void Pump();
     bool Ready() const { return keys_ ? keys_->HasByte() : decoded_.has_value(); }
-    int WaitLimit() const;
+    int WaitLimit();
+    void PaceAt(uint32_t baud);
     void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
 
