@@ -67,6 +67,11 @@ enum {
     kKeyDown = 0x5B42,
     kKeyRight = 0x5B43,
     kKeyLeft = 0x5B44,
+    /* The console's Home and End (scan codes 71 and 79). Menus that fit act
+     * on neither; a menu taller than the screen takes them as its
+     * first-item and last-item keys. */
+    kKeyHome = 0x5B47,
+    kKeyEnd = 0x5B4F,
 
     /* First bytes of the remote terminal's editing keys: ESC [ 2 ~ (Insert),
      * ESC [ 3 ~ (Delete), ESC [ 5 ~ (Page Up), ESC [ 6 ~ (Page Down),

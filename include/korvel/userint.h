@@ -162,7 +162,9 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice);
  * top row, and shows as many lines as fit there; it returns -1 when not one
  * fits. The highlight brings the lines along: moving past the last line
  * shown moves them up by one, past the first one down, and a wrap round, a
- * hot letter or a first- or last-item key shows the line it reaches. A '^'
+ * hot letter or a first- or last-item key shows the line it reaches; the
+ * console's Home and End (kKeyHome, kKeyEnd) act as these keys only here,
+ * in a menu that is cut. A '^'
  * beside the top right corner tells that lines are out of view above, a
  * 'v' beside the bottom right corner that some are below. In a cut
  * display-only menu Up and Down move the lines by one, the first- and

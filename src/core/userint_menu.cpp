@@ -227,9 +227,9 @@ bool ScrollKey(MenuView& view, KeyCode key)
         view.first = static_cast<int16_t>(std::max(0, view.first - 1));
     else if (key == kKeyDown)
         view.first = std::min(last_first, static_cast<int16_t>(view.first + 1));
-    else if (IsFirstItemKey(key))
+    else if (IsFirstItemKey(key) || key == kKeyHome)
         view.first = 0;
-    else if (IsLastItemKey(key))
+    else if (IsLastItemKey(key) || key == kKeyEnd)
         view.first = last_first;
     else
         return false;
@@ -330,6 +330,16 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
         case kKeySeqPageDown:
         case kKeySeqEnd: move(last_line); break;
         case kKeyRefresh: Redraw(win, menu, view, h, Send::kScreen); break;
+        // Without these the console could reach the far end of a long list
+        // only line by line.
+        case kKeyHome:
+            if (view.Cut())
+                move(0);
+            break;
+        case kKeyEnd:
+            if (view.Cut())
+                move(last_line);
+            break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)
                 move(n);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A pick list of 100 lines, taller than the screen, driven in a real
 # terminal: Up and Down past the lines shown move them by one, a wrap round
-# and a line's Home and End show the line they reach, a hot letter brings
+# and Home and End show the line they reach, a hot letter brings
 # its line into view (the earliest of the lines that share it), the '^' and
 # 'v' marks tell what is out of view, and Enter ends the menu with the line,
 # which the program prints after it gave the terminal back.
@@ -107,24 +107,11 @@ if [ "$SCENARIO" = lean_line ]; then
     lean=$(stat -c %s "$WORK/sent.lean") pass=$(stat -c %s "$WORK/sent.pass")
     [ "$lean" -lt "$pass" ] || fail "$lean bytes on the lean line, $pass on the console in pass mode"
 fi
-# Home and End are the first- and last-item keys on a line; the console
-# never delivers those.
-case $SCENARIO in
-console)
-    T send-keys -t t:0 Home End
-    step "Home and End on the console: no move" 77 97 Up Down
-    ;;
-lean_line)
-    T send-keys -t t:2 Home End Up Down
-    expect 2 "Home and End on the console: no move" 77 97
-    T send-keys -t t:0 Home
-    expect 0 "Home on the line: the first line" 0 0
-    T send-keys -t t:0 End
-    expect 0 "End on the line: the last line" 79 99
-    T send-keys -t t:0 x
-    expect 0 "hot letter x, in view" 79 97
-    ;;
-esac
+# Home and End go to the first and last line of a list taller than the
+# screen, on the console as on the line.
+step "Home: the first line" 0 0 Home
+step "End: the last line" 79 99 End
+step "hot letter x, in view" 79 97 x
 
 for w in "${WINDOWS[@]}"; do T send-keys -t "t:$w" Enter; done
 picked=$(echo "picked 97:$(text_of 97)" | sed "s/ *$//")

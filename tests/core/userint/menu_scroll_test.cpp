@@ -263,6 +263,39 @@ TEST_F(MenuScrollTest, HomeAndEndOfARemoteTerminal)
     EXPECT_EQ(g_tops, (std::vector<int16_t>{0, 82, 0, 82}));
 }
 
+// The console's Home and End: first and last line in a menu that scrolls,
+// nothing at all (no byte sent) in one that fits, as the key table has it.
+TEST_F(MenuScrollTest, HomeAndEndOfTheConsoleOnlyInAMenuThatScrolls)
+{
+    PickList p;
+    Press({kKeyEnd, kKeyHome, kKeyEnd, 13});
+    EXPECT_EQ(MenuOpen(&p.menu), 99);
+    EXPECT_EQ(g_trace, (std::vector<int16_t>{0, 99, 0, 99}));
+    EXPECT_EQ(g_tops, (std::vector<int16_t>{0, 82, 0, 82}));
+    ExpectTerminalFollows();
+
+    // In a menu that fits they send what a key the menu ignores (F1) sends.
+    PickList fits(10);
+    auto run = [&](KeyCode key) {
+        g_trace.clear();
+        const size_t from = fake.console.size();
+        Press({kKeyDown, key, key, 13});
+        EXPECT_EQ(MenuOpen(&fits.menu), 1);
+        EXPECT_EQ(g_trace, (std::vector<int16_t>{0, 1}));
+        return fake.console.substr(from);
+    };
+    const std::string ignored = run(0x5B3B);
+    EXPECT_EQ(run(kKeyHome), ignored);
+    EXPECT_EQ(run(kKeyEnd), ignored);
+
+    PickList notes(60, kItemUnselectable);
+    Press({kKeyEnd, kKeyHome, 13});
+    EXPECT_EQ(MenuOpen(&notes.menu), 27);
+    const size_t n = fake.at_key.size();
+    EXPECT_EQ(Text(fake.at_key[n - 2], kWindow), Shown(notes, 42));
+    EXPECT_EQ(Text(fake.at_key[n - 1], kWindow), Shown(notes, 0));
+}
+
 TEST_F(MenuScrollTest, OpenAtALineShowsItHighlighted)
 {
     PickList p;
