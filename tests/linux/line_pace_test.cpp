@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,7 @@
 #include "korvel/rxtx.h"
 #include "line_pace.h"
 #include "platform_fixture.h"
+#include "vterm_screen.h"
 #include "term_output.h"
 
 namespace {
@@ -250,40 +250,9 @@ TEST(PacedOutput, ADifferenceWaitsForTheLineUntilTheBound)
     close(p[1]);
 }
 
-// What an 80 x 24 terminal shows (libvterm), code page 437 bytes as they are.
-class Screen {
-public:
-    Screen() : vt_(vterm_new(24, 80))
-    {
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Screen() { vterm_free(vt_); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    std::string Row(int r) const
-    {
-        std::string s;
-        for (int c = 0; c < 80; ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-            s += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-    std::string Text() const
-    {
-        std::string s;
-        for (int r = 0; r < 24; ++r)
-            s += Row(r) + "\n";
-        return s;
-    }
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_;
+// What an 80 x 24 terminal shows, code page 437 bytes as they are.
+struct Screen : test::VtermScreen {
+    Screen() : VtermScreen(80, false) {}
 };
 
 // The screen after k keys: a row that changes with every key, and the count.

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "fake_platform.h"
 #include "korvel/rxtx.h"
 #include "platform_fixture.h"
+#include "vterm_screen.h"
 
 namespace {
 
@@ -45,45 +45,7 @@ std::string Naws(int cols, int rows)
     return s + "\xFF\xF0"s;
 }
 
-// What the client's terminal of 24 rows shows (libvterm), text only.
-class Screen {
-public:
-    explicit Screen(int cols = 80) : vt_(vterm_new(24, cols)), cols_(cols)
-    {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Screen() { vterm_free(vt_); }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    std::string Row(int r) const
-    {
-        std::string s;
-        for (int c = 0; c < cols_; ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-            s += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
-        }
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-
-    // The screen's rows, trailing blanks aside, one a line.
-    std::string Text() const
-    {
-        std::string s;
-        for (int r = 0; r < 24; ++r)
-            s += Row(r) + "\n";
-        return s;
-    }
-
-private:
-    VTerm* vt_;
-    int cols_;
-    VTermScreen* screen_;
-};
+using Screen = test::VtermScreen;
 
 // COM1 on one end of a connection (telnet or stdio, as a supervisor hands it
 // over) or on a pty (a device line); the test is the far end.
