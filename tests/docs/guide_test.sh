@@ -28,6 +28,20 @@ DRIVER=$WORK/driver
 "$CC" -std=c11 -pedantic-errors -Wall -Wextra -Werror -I "$INCLUDE" -o "$DRIVER" "$here/guide_driver.c" \
     "$DIR"/*.fragment.o "${LIBS[@]}" -lstdc++ -lm "$@" || fail "the fragments do not link with guide_driver.c"
 
+# ticks GET WHAT: GET prints a time, and within the wait limit it shows one
+# and then another; WHAT is the failure when it shows none.
+ticks() {
+    local deadline=$((SECONDS + WAIT_LIMIT)) first second
+    until first=$($1) && [ -n "$first" ]; do
+        [ $SECONDS -lt $deadline ] || fail "$2"
+        sleep 0.05
+    done
+    until second=$($1) && [ -n "$second" ] && [ "$second" != "$first" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the time stayed at $first"
+        sleep 0.05
+    done
+}
+
 first_desktop() {
     new_screen
     put 1 2 "A first korvel program: a letter moves, Enter chooses"
@@ -80,15 +94,7 @@ expect_restored 1
 run_in_window 2 80 24 "$DIR/live-updates"
 wait_text 2 "[ Time ]"
 time_of() { screen_of t:2 | sed -n '12s/.*│ *\([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\) *│.*/\1/p'; }
-deadline=$((SECONDS + WAIT_LIMIT))
-until t1=$(time_of) && [ -n "$t1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the timed wait shows no time"
-    sleep 0.05
-done
-until t2=$(time_of) && [ -n "$t2" ] && [ "$t2" != "$t1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the time stayed at $t1"
-    sleep 0.05
-done
+ticks time_of "the timed wait shows no time"
 T send-keys -t t:2 x
 expect_status 2 0
 expect_restored 2
@@ -162,15 +168,7 @@ returned 9 "status returned 27 []"
 
 part 10 clock
 clock_of() { screen_of t:10 | sed -n '24s/^ \{70\}\([0-2][0-9]:[0-5][0-9]:[0-5][0-9]\)$/\1/p'; }
-deadline=$((SECONDS + WAIT_LIMIT))
-until c1=$(clock_of) && [ -n "$c1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no clock at column 70 of row 23"
-    sleep 0.05
-done
-until c2=$(clock_of) && [ -n "$c2" ] && [ "$c2" != "$c1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "the clock stayed at $c1"
-    sleep 0.05
-done
+ticks clock_of "no clock at column 70 of row 23"
 T send-keys -t t:10 Down
 echo "5: Save      " | wait_reverse 10 "Down under the clock"
 T send-keys -t t:10 Escape
