@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -204,10 +205,12 @@ public:
     // window's shadow down its side).
     void DeferTails() { defer_tails_ = true; }
 
-    void Diff()
+    // `rows`: those in which a cell may differ; the others are left alone.
+    void Diff(RowMask rows)
     {
         for (int r = 0; r < want_.Rows(); ++r)
-            DiffRow(r, defer_islands_);
+            if ((rows & RowBit(r)) != 0)
+                DiffRow(r, defer_islands_);
         DrawTails();
         Finish();
     }
@@ -635,13 +638,30 @@ private:
     std::vector<int> tails_;  // cells left for after the last row, as row * kCols + col
 };
 
-int DifferingCells(const TermModel& shown, const TermModel& want)
+int DifferingCells(const TermModel& shown, const TermModel& want, RowMask rows)
 {
     int n = 0;
     for (int r = 0; r < want.Rows(); ++r)
-        for (int c = 0; c < kCols; ++c)
-            n += !LooksSame(shown.At(r, c), want.At(r, c));
+        if ((rows & RowBit(r)) != 0)
+            for (int c = 0; c < kCols; ++c)
+                n += !LooksSame(shown.At(r, c), want.At(r, c));
     return n;
+}
+
+// Those of `rows` in which some cell differs.
+RowMask DifferingRows(const TermModel& shown, const TermModel& want, RowMask rows)
+{
+    RowMask differ = 0;
+    for (int r = 0; r < want.Rows(); ++r) {
+        if ((rows & RowBit(r)) == 0)
+            continue;
+        for (int c = 0; c < kCols; ++c)
+            if (!LooksSame(shown.At(r, c), want.At(r, c))) {
+                differ |= RowBit(r);
+                break;
+            }
+    }
+    return differ;
 }
 
 }  // namespace
@@ -655,24 +675,40 @@ std::string SgrTransition(Look from, Look to)
 
 namespace {
 
-// Encodes with each choice of strategy and keeps the shortest.
+// Encodes with each choice of strategy and keeps the shortest. Only `rows`
+// may differ. Each trial starts from a copy of `shown`, or, given `work`,
+// from that model brought back to `shown` by the rows the last trial
+// changed: `work` must equal `shown` on entry.
 void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
-          bool from_unknown)
+          bool from_unknown, RowMask rows, TermModel* work)
 {
-    const Look erase = ErasePen(want);
+    const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
     // An erase of the whole screen first pays only when much has changed.
     const bool try_plain = !from_unknown;
-    const bool try_erase = from_unknown || DifferingCells(shown, want) > kCols * 4;
-    TermModel best_shown = shown;
+    const bool try_erase = from_unknown || DifferingCells(shown, want, differ) > kCols * 4;
+    if (!try_erase && differ == 0) {
+        // Nothing to draw: every strategy sends the same.
+        Encoder enc(shown, want, out, costs, caps, true);
+        enc.Diff(0);
+        return;
+    }
+    const Look erase = try_erase ? ErasePen(want) : Look{};
     std::string best;
     bool have = false;
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
         for (int defer = 0; defer < 3; ++defer) {
-            TermModel trial = shown;
+            std::optional<TermModel> copy;
+            TermModel* trial = work;
+            if (trial == nullptr) {
+                trial = &copy.emplace(shown);
+            } else {
+                work->CopyFrom(shown, work->Changed());
+                work->ClearChanged();
+            }
             std::string trial_out;
-            Encoder enc(trial, want, trial_out, costs, caps, !from_unknown);
+            Encoder enc(*trial, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
             if (defer > 0)
@@ -681,37 +717,80 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
                 enc.DeferTails();
             if (erase_first)
                 enc.Erase(erase);
-            enc.Diff();
+            enc.Diff(erase_first ? kAllRows : differ);
             if (!have || trial_out.size() < best.size()) {
                 best = std::move(trial_out);
-                best_shown = trial;
                 have = true;
             }
         }
     }
-    shown = best_shown;
+    // The trial's model took the bytes it sent, and nothing else.
+    shown.Feed(std::span(reinterpret_cast<const uint8_t*>(best.data()), best.size()));
     out += best;
 }
 
-}  // namespace
-
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+void CancelSequence(TermModel& shown, std::string& out)
 {
     if (!shown.AtGround()) {
         out += '\x18';
         shown.Feed(0x18);
     }
     shown.ClearUnknown();
-    Best(shown, want, out, costs, caps, true);
+}
+
+bool NeedsRepaint(const TermModel& shown, const TermModel& want)
+{
+    return shown.Unknown() || want.Unknown() || !shown.AtGround();
+}
+
+}  // namespace
+
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    CancelSequence(shown, out);
+    Best(shown, want, out, costs, caps, true, kAllRows, nullptr);
 }
 
 void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
-    if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
+    if (NeedsRepaint(shown, want)) {
         LeanRepaint(shown, want, out, costs, caps);
         return;
     }
-    Best(shown, want, out, costs, caps, false);
+    Best(shown, want, out, costs, caps, false, kAllRows, nullptr);
+}
+
+void LeanTrack::Prepare(TermModel& shown)
+{
+    if (work_.Rows() != shown.Rows() || work_.Low() != shown.Low())
+        work_ = shown;
+    else
+        work_.CopyFrom(shown, work_.Changed() | shown.Changed());
+    work_.ClearChanged();
+    shown.ClearChanged();
+}
+
+void LeanTrack::Update(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    if (NeedsRepaint(shown, want)) {
+        Repaint(shown, want, out, costs, caps);
+        return;
+    }
+    const RowMask rows = compare_all_ ? kAllRows : want.Changed() | stale_;
+    Prepare(shown);
+    Best(shown, want, out, costs, caps, false, rows, &work_);
+    // Elsewhere both are as they were, and were alike.
+    stale_ = DifferingRows(shown, want, rows | shown.Changed());
+    want.ClearChanged();
+}
+
+void LeanTrack::Repaint(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    CancelSequence(shown, out);
+    Prepare(shown);
+    Best(shown, want, out, costs, caps, true, kAllRows, &work_);
+    stale_ = DifferingRows(shown, want, kAllRows);
+    want.ClearChanged();
 }
 
 }  // namespace plat
