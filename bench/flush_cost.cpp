@@ -100,8 +100,10 @@ void Target(bool ok, const char* what, double got, const char* rel, double limit
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // `flush_cost down`: only the Down flush, for long, to profile it.
+    const bool only_down = argc > 1 && std::string(argv[1]) == "down";
     const std::vector<int> down{0, 80};
     const std::vector<int> up{0, 72};
     const std::vector<std::string> chunks = DemoChunks({down, up, {'x', 13, 13}});
@@ -141,6 +143,12 @@ int main()
     const double one_cell = MicrosPer(
         [&](int i) { put(lean, std::string("\x1B[12;40H") + (i & 1 ? 'a' : 'b') + park); }, [&](int) { lean.Flush(); },
         20000);
+    if (only_down) {
+        const double us = MicrosPer([&](int i) { put(lean, i & 1 ? key_up : key_down); }, [&](int) { lean.Flush(); },
+                                    400000);
+        std::printf("one Down/Up flush: %.2f us\n", us);
+        return 0;
+    }
     const double one_key = MicrosPer([&](int i) { put(lean, i & 1 ? key_up : key_down); }, [&](int) { lean.Flush(); },
                                      20000);
     // A repeat of the key just flushed: every cell it draws is already there.

@@ -204,6 +204,10 @@ public:
     // after the last row, drawn there with the others in that look (a
     // window's shadow down its side).
     void DeferTails() { defer_tails_ = true; }
+    // Whether a run was found that the strategy not in use would have
+    // deferred: without one, it sends the same as this.
+    bool IslandsSeen() const { return islands_seen_; }
+    bool TailsSeen() const { return tails_seen_; }
 
     // `rows`: those in which a cell may differ; the others are left alone.
     void Diff(RowMask rows)
@@ -488,16 +492,20 @@ private:
                 Emit(s);
                 break;
             }
-            if (const int k = defer_tails_ ? Tail(r, c) : 0; k > 0) {
-                for (int i = 0; i < k; ++i)
+            const int tail = defer_tails_ || !tails_seen_ ? Tail(r, c) : 0;
+            tails_seen_ = tails_seen_ || tail > 0;
+            if (defer_tails_ && tail > 0) {
+                for (int i = 0; i < tail; ++i)
                     tails_.push_back(r * kCols + c + i);
                 break;
             }
-            if (const int k = defer ? Island(r, c) : 0; k > 0) {
-                for (int i = 0; i < k; ++i)
+            const int island = defer || !islands_seen_ ? Island(r, c) : 0;
+            islands_seen_ = islands_seen_ || island > 0;
+            if (defer && island > 0) {
+                for (int i = 0; i < island; ++i)
                     deferred[static_cast<size_t>(c + i)] = true;
                 any_deferred = true;
-                c += k;
+                c += island;
                 continue;
             }
             MoveTo(r, c, true);
@@ -635,6 +643,8 @@ private:
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
     bool defer_tails_ = false;
+    bool islands_seen_ = false;
+    bool tails_seen_ = false;
     std::vector<int> tails_;  // cells left for after the last row, as row * kCols + col
 };
 
@@ -698,7 +708,13 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
+        // A strategy that defers runs differs from the one before it only
+        // once it finds a run to defer.
+        bool islands_matter = true;
+        bool tails_matter = true;
         for (int defer = 0; defer < 3; ++defer) {
+            if ((defer == 1 && !islands_matter) || (defer == 2 && !tails_matter))
+                continue;
             std::optional<TermModel> copy;
             TermModel* trial = work;
             if (trial == nullptr) {
@@ -718,6 +734,9 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
             if (erase_first)
                 enc.Erase(erase);
             enc.Diff(erase_first ? kAllRows : differ);
+            if (defer == 0)
+                islands_matter = enc.IslandsSeen();
+            tails_matter = enc.TailsSeen();
             if (!have || trial_out.size() < best.size()) {
                 best = std::move(trial_out);
                 have = true;
