@@ -161,8 +161,9 @@ void Target(bool ok, const char* what, double got, const char* rel, double limit
 
 int main(int argc, char** argv)
 {
-    // `flush_cost down`: only the Down flush, for long, to profile it.
+    // `flush_cost down [flushes]`: only the Down flush, to profile it.
     const bool only_down = argc > 1 && std::string(argv[1]) == "down";
+    const int down_flushes = argc > 2 ? std::atoi(argv[2]) : 400000;
     const std::vector<int> down{0, 80};
     const std::vector<int> up{0, 72};
     const std::vector<std::string> chunks = DemoChunks({down, up, {'x', 13, 13}});
@@ -196,18 +197,18 @@ int main(int argc, char** argv)
     const auto pass_out = make(pass_w, plat::Wire::kPass);
     plat::TermOutput& pass = *pass_out;
 
+    if (only_down) {
+        const double us = MicrosPer([&](int i) { put(lean, i & 1 ? key_up : key_down); }, [&](int) { lean.Flush(); },
+                                    std::max(down_flushes, 2) / 2 * 2);
+        std::printf("one Down/Up flush: %.2f us\n", us);
+        return 0;
+    }
     // Flush cost alone, the library's bytes put untimed before each.
     const std::string park = "\x1B[24;1H";
     const double none = MicrosPer([&](int) { put(lean, park); }, [&](int) { lean.Flush(); }, 20000);
     const double one_cell = MicrosPer(
         [&](int i) { put(lean, std::string("\x1B[12;40H") + (i & 1 ? 'a' : 'b') + park); }, [&](int) { lean.Flush(); },
         20000);
-    if (only_down) {
-        const double us = MicrosPer([&](int i) { put(lean, i & 1 ? key_up : key_down); }, [&](int) { lean.Flush(); },
-                                    400000);
-        std::printf("one Down/Up flush: %.2f us\n", us);
-        return 0;
-    }
     const double one_key = MicrosPer([&](int i) { put(lean, i & 1 ? key_up : key_down); }, [&](int) { lean.Flush(); },
                                      20000);
     // A repeat of the key just flushed: every cell it draws is already there.

@@ -147,7 +147,8 @@ void TermModel::Print(uint8_t b)
         col_ = 0;
         LineFeed();
     }
-    At(row_, col_) = TermCell{b, pen_};  // marks the row changed
+    cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+    changed_ |= RowBit(row_);
     last_ = b;
     repeatable_ = true;
     if (col_ == kCols - 1)

@@ -45,6 +45,8 @@ struct TermCell {
 constexpr bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 constexpr bool LooksSame(TermCell a, TermCell b)
 {
+    if (a == b)
+        return true;
     if (IsBlank(a.ch) && IsBlank(b.ch)) {
         if (a.look.Reverse() != b.look.Reverse())
             return false;
@@ -91,11 +93,6 @@ public:
 
     int Rows() const { return rows_; }
     const TermCell& At(int row, int col) const { return cells_[static_cast<size_t>(row * kCols + col)]; }
-    TermCell& At(int row, int col)
-    {
-        changed_ |= RowBit(row);
-        return cells_[static_cast<size_t>(row * kCols + col)];
-    }
     int Row() const { return row_; }
     int Col() const { return col_; }
     // The last column was written: the next character goes to the next line.

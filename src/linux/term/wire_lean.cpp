@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -224,8 +223,15 @@ private:
 
     void Emit(const std::string& s)
     {
+        const size_t from = out_.size();
         out_ += s;
-        shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+        Sent(from);
+    }
+
+    // What was appended to `out_` from `from` on reaches the terminal.
+    void Sent(size_t from)
+    {
+        shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(out_.data()) + from, out_.size() - from));
     }
 
     Look Pen() const { return pen_unknown_ ? kUnknownPen : shown_.Pen(); }
@@ -243,7 +249,7 @@ private:
             return cost;
         };
         if (!pen_unknown_ && LooksSame(TermCell{w.ch, pen}, w))
-            return {pen, total(pen)};
+            return {pen, 0};  // nothing is cheaper
         PenChoice best{w.look, total(w.look)};
         if (IsBlank(w.ch) && !pen_unknown_) {
             Look alt = pen;
@@ -360,7 +366,8 @@ private:
                 how = 2;
             }
         }
-        std::string s;
+        const size_t from = out_.size();
+        std::string& s = out_;
         if (how == 0) {
             AppendCup(s, r, c);
         } else if (how == 1) {
@@ -371,7 +378,7 @@ private:
             Vertical(cr, r, &s);
             Horizontal(r, 0, c, &s);
         }
-        Emit(s);
+        Sent(from);
         cursor_known_ = true;
     }
 
@@ -386,15 +393,12 @@ private:
     void Draw(int r, int c)
     {
         const TermCell& w = want_.At(r, c);
-        std::string s;
         const PenChoice choice = ChoosePen(w, NextToDraw(r, c));
-        if (pen_unknown_)
-            AppendSgr(s, kUnknownPen, choice.pen);
-        else
-            AppendSgr(s, shown_.Pen(), choice.pen);
+        const size_t from = out_.size();
+        AppendSgr(out_, pen_unknown_ ? kUnknownPen : shown_.Pen(), choice.pen);
         pen_unknown_ = false;
-        s += static_cast<char>(w.ch);
-        Emit(s);
+        out_ += static_cast<char>(w.ch);
+        Sent(from);
     }
 
     // Where the row's trailing blanks of one background start, 80 if none.
@@ -686,11 +690,11 @@ std::string SgrTransition(Look from, Look to)
 namespace {
 
 // Encodes with each choice of strategy and keeps the shortest. Only `rows`
-// may differ. Each trial starts from a copy of `shown`, or, given `work`,
-// from that model brought back to `shown` by the rows the last trial
-// changed: `work` must equal `shown` on entry.
-void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
-          bool from_unknown, RowMask rows, TermModel* work)
+// may differ. Each trial runs on `work`, brought back to `shown` by the rows
+// the trial before changed: `work` must equal `shown` but in the rows it
+// marks changed. Returns the rows that differed.
+RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+          bool from_unknown, RowMask rows, TermModel& work, std::string& trial_out, std::string& best)
 {
     const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
     // An erase of the whole screen first pays only when much has changed.
@@ -700,11 +704,11 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
         // Nothing to draw: every strategy sends the same.
         Encoder enc(shown, want, out, costs, caps, true);
         enc.Diff(0);
-        return;
+        return 0;
     }
     const Look erase = try_erase ? ErasePen(want) : Look{};
-    std::string best;
     bool have = false;
+    bool best_is_last = false;  // `work` has it
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
@@ -715,16 +719,10 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
         for (int defer = 0; defer < 3; ++defer) {
             if ((defer == 1 && !islands_matter) || (defer == 2 && !tails_matter))
                 continue;
-            std::optional<TermModel> copy;
-            TermModel* trial = work;
-            if (trial == nullptr) {
-                trial = &copy.emplace(shown);
-            } else {
-                work->CopyFrom(shown, work->Changed());
-                work->ClearChanged();
-            }
-            std::string trial_out;
-            Encoder enc(*trial, want, trial_out, costs, caps, !from_unknown);
+            work.CopyFrom(shown, work.Changed());
+            work.ClearChanged();
+            trial_out.clear();
+            Encoder enc(work, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
             if (defer > 0)
@@ -737,15 +735,20 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
             if (defer == 0)
                 islands_matter = enc.IslandsSeen();
             tails_matter = enc.TailsSeen();
-            if (!have || trial_out.size() < best.size()) {
-                best = std::move(trial_out);
+            best_is_last = !have || trial_out.size() < best.size();
+            if (best_is_last) {
+                best.swap(trial_out);
                 have = true;
             }
         }
     }
     // The trial's model took the bytes it sent, and nothing else.
-    shown.Feed(std::span(reinterpret_cast<const uint8_t*>(best.data()), best.size()));
+    if (best_is_last)
+        shown.CopyFrom(work, work.Changed());
+    else
+        shown.Feed(std::span(reinterpret_cast<const uint8_t*>(best.data()), best.size()));
     out += best;
+    return differ;
 }
 
 void CancelSequence(TermModel& shown, std::string& out)
@@ -767,7 +770,10 @@ bool NeedsRepaint(const TermModel& shown, const TermModel& want)
 void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
     CancelSequence(shown, out);
-    Best(shown, want, out, costs, caps, true, kAllRows, nullptr);
+    TermModel work = shown;
+    work.ClearChanged();
+    std::string trial_out, best;
+    Best(shown, want, out, costs, caps, true, kAllRows, work, trial_out, best);
 }
 
 void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
@@ -776,7 +782,10 @@ void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const
         LeanRepaint(shown, want, out, costs, caps);
         return;
     }
-    Best(shown, want, out, costs, caps, false, kAllRows, nullptr);
+    TermModel work = shown;
+    work.ClearChanged();
+    std::string trial_out, best;
+    Best(shown, want, out, costs, caps, false, kAllRows, work, trial_out, best);
 }
 
 void LeanTrack::Prepare(TermModel& shown)
@@ -797,9 +806,9 @@ void LeanTrack::Update(TermModel& shown, TermModel& want, std::string& out, cons
     }
     const RowMask rows = compare_all_ ? kAllRows : want.Changed() | stale_;
     Prepare(shown);
-    Best(shown, want, out, costs, caps, false, rows, &work_);
+    const RowMask differed = Best(shown, want, out, costs, caps, false, rows, work_, trial_, best_);
     // Elsewhere both are as they were, and were alike.
-    stale_ = DifferingRows(shown, want, rows | shown.Changed());
+    stale_ = DifferingRows(shown, want, differed | shown.Changed());
     want.ClearChanged();
 }
 
@@ -807,7 +816,7 @@ void LeanTrack::Repaint(TermModel& shown, TermModel& want, std::string& out, con
 {
     CancelSequence(shown, out);
     Prepare(shown);
-    Best(shown, want, out, costs, caps, true, kAllRows, &work_);
+    Best(shown, want, out, costs, caps, true, kAllRows, work_, trial_, best_);
     stale_ = DifferingRows(shown, want, kAllRows);
     want.ClearChanged();
 }

@@ -56,6 +56,7 @@ private:
     // Where the encoder tries its strategies; equal to `shown` but in the
     // rows either changed since the last update.
     TermModel work_{0};
+    std::string trial_, best_;  // kept for their room
     bool compare_all_ = false;
 };
 
