@@ -3,7 +3,7 @@
 // menu and with every cell changed; and the CPU of a key in lean mode against
 // pass mode, both the key's bytes put and flushed alone, and the whole key in
 // the demo (the library drawing it, its bytes put, the flush and the write).
-// Exits non-zero when lean misses one of its targets.
+// Exits non-zero when lean misses one of its targets (the flushes).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,10 +257,10 @@ int main(int argc, char** argv)
     Target(none < 1.0, "flush, nothing changed, us", none, "< ", 1.0);
     Target(redrawn < 1.0, "flush, a key's bytes again, us", redrawn, "< ", 1.0);
     Target(one_key < 5.0, "flush, one Down, us", one_key, "< ", 5.0);
-    Target(demo_pass > 0 && demo_lean > 0 && demo_lean <= 1.15 * demo_pass, "a key in the demo, lean, us, 1.15 x pass",
-           demo_lean, "<=", 1.15 * demo_pass);
-    // Not a target: the console's share of a key alone, which pass mode
-    // spends little on.
+    // Not targets: without the terminal's own way (the system calls, the
+    // pseudo-terminal), which bench/console_keys.py measures with the
+    // target for a key, pass mode spends next to nothing on a key.
+    std::printf("%-44s %8.2f x\n", "a key in the demo, lean / pass", demo_lean / demo_pass);
     std::printf("%-44s %8.2f x\n", "a key's bytes put and flushed, lean / pass", key_lean / key_pass);
     std::printf("%d targets missed\n", failures);
     return failures == 0 ? 0 : 1;

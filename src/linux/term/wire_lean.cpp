@@ -231,7 +231,10 @@ private:
     // What was appended to `out_` from `from` on reaches the terminal.
     void Sent(size_t from)
     {
-        shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(out_.data()) + from, out_.size() - from));
+        if (out_.size() == from + 1)
+            shown_.Feed(static_cast<uint8_t>(out_.back()));  // a character: the short way
+        else
+            shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(out_.data()) + from, out_.size() - from));
     }
 
     Look Pen() const { return pen_unknown_ ? kUnknownPen : shown_.Pen(); }
@@ -339,13 +342,22 @@ private:
 
     // `prints`: a character follows at once, so a pending wrap can take
     // the cursor to the next row.
+    bool There(int r, int c) const
+    {
+        return cursor_known_ && !shown_.PendingWrap() && shown_.Row() == r && shown_.Col() == c;
+    }
+
     void MoveTo(int r, int c, bool prints)
+    {
+        if (!There(r, c))
+            Move(r, c, prints);
+    }
+
+    void Move(int r, int c, bool prints)
     {
         const int cr = shown_.Row();
         const int cc = shown_.Col();
         const bool pending = shown_.PendingWrap();
-        if (cursor_known_ && !pending && cr == r && cc == c)
-            return;
         // The next character wraps to the start of the next row by itself
         // (never from the bottom row, where it would scroll).
         if (caps_.wraps && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
@@ -393,9 +405,12 @@ private:
     void Draw(int r, int c)
     {
         const TermCell& w = want_.At(r, c);
-        const PenChoice choice = ChoosePen(w, NextToDraw(r, c));
+        // The pen drawing the cell as it is needs no look ahead.
+        const bool fits = !pen_unknown_ && LooksSame(TermCell{w.ch, shown_.Pen()}, w);
+        const PenChoice choice = fits ? PenChoice{shown_.Pen(), 0} : ChoosePen(w, NextToDraw(r, c));
         const size_t from = out_.size();
-        AppendSgr(out_, pen_unknown_ ? kUnknownPen : shown_.Pen(), choice.pen);
+        if (pen_unknown_ || choice.pen != shown_.Pen())
+            AppendSgr(out_, pen_unknown_ ? kUnknownPen : shown_.Pen(), choice.pen);
         pen_unknown_ = false;
         out_ += static_cast<char>(w.ch);
         Sent(from);
