@@ -1,6 +1,7 @@
 #include "wire_lean.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <span>
 #include <vector>
@@ -714,7 +715,9 @@ RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const Ch
     const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
     // An erase of the whole screen first pays only when much has changed.
     const bool try_plain = !from_unknown;
-    const bool try_erase = from_unknown || DifferingCells(shown, want, differ) > kCols * 4;
+    // (Four rows or fewer cannot hold more cells than that.)
+    const bool try_erase =
+        from_unknown || (std::popcount(differ) > 4 && DifferingCells(shown, want, differ) > kCols * 4);
     if (!try_erase && differ == 0) {
         // Nothing to draw: every strategy sends the same.
         Encoder enc(shown, want, out, costs, caps, true);
