@@ -5,9 +5,11 @@
 # while. For each number of sessions: key latency (p50, p99, from the key's
 # last byte to the end of its repaint), CPU of the korvel processes and of
 # the socat relays, memory per korvel process (RSS and PSS); then the CPU of
-# IDLE_SESSIONS sessions that only wait for IDLE_SECONDS.
+# IDLE_SESSIONS sessions that only wait for IDLE_SECONDS. WIRE (pass or lean,
+# unset for the line's default) is the sessions' wire mode.
 # Usage: bench/sessions.sh [build dir] [seconds of typing] [session counts...]
 #   e.g. bench/sessions.sh build 60 10 100 500
+#        WIRE=lean IDLE_SESSIONS=0 bench/sessions.sh build 30 1000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVEL=$(realpath "${1:-build}/demo/korvel")
@@ -18,9 +20,16 @@ COUNTS=("$@")
 IDLE_SESSIONS=${IDLE_SESSIONS:-1000}
 IDLE_SECONDS=${IDLE_SECONDS:-30}
 PER_CLIENT=100
+WIRE=${WIRE:-}
+case "$WIRE" in
+    "" | pass | lean) ;;
+    *) echo "WIRE is pass or lean, not $WIRE" >&2; exit 2 ;;
+esac
 
 # A session holds a few descriptors in each process; the clients hold one each.
-want=$((IDLE_SESSIONS * 2 + 256))
+most=$IDLE_SESSIONS
+for n in "${COUNTS[@]}"; do [ "$n" -le "$most" ] || most=$n; done
+want=$((most * 2 + 256))
 if [ "$(ulimit -n)" -lt "$want" ]; then
     ulimit -n "$want" 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 fi
@@ -39,7 +48,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WORK/pids"
-printf '#!/usr/bin/env bash\necho $$ > %q/pids/$$\nexec %q --line 1\n' "$WORK" "$KORVEL" > "$WORK/session.sh"
+printf '#!/usr/bin/env bash\necho $$ > %q/pids/$$\n%sexec %q --line 1\n' "$WORK" \
+    "${WIRE:+export UI_COM1_WIRE=$WIRE; }" "$KORVEL" > "$WORK/session.sh"
 chmod +x "$WORK/session.sh"
 
 start_server() {
@@ -131,6 +141,7 @@ EOF
     stop_server
 }
 
+echo "wire mode: ${WIRE:-as the line is set}"
 echo "sessions  key p50 ms  key p99 ms  keys     unanswered  korvel CPU %  socat CPU %  RSS MiB  PSS MiB"
 for n in "${COUNTS[@]}"; do
     # A command substitution, unlike a process substitution, waits for the

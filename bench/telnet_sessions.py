@@ -6,7 +6,8 @@ as a character-mode client does (window 80x24), waits for every desktop, and
 then, when --keys is given, has every session press Down and Up in turn
 every INTERVAL ms for DURATION s. A key's latency runs from its last byte
 sent to the end of the repaint it causes (the menu parks the cursor with
-ESC [ 24 ; 1 H before it waits for the next key). With --idle the sessions
+ESC [ 24 ; 1 H before it waits for the next key, which the lean wire mode
+sends as ESC [ 24 H). With --idle the sessions
 stay connected and quiet for DURATION s. Prints one JSON object: the
 latencies in microseconds and the counts.
 """
@@ -19,7 +20,11 @@ import time
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 NAWS, ECHO, SGA, BINARY = 31, 1, 3, 0
-PARK = b"\x1b[24;1H"
+# The park as the library sends it, and as the lean wire mode does (the
+# shortest move there); the lean first paint may end with another move, so
+# a desktop is also taken as there once the output has stopped for a while.
+PARKS = (b"\x1b[24;1H", b"\x1b[24H")
+QUIET = 0.5
 KEYS = [b"\x1b[B", b"\x1b[A"]
 WANTED = {(DO, ECHO), (DO, SGA), (DO, BINARY), (WILL, SGA), (WILL, BINARY), (WILL, NAWS)}
 
@@ -32,6 +37,7 @@ class Session(asyncio.Protocol):
         self.parse = 0  # 0 data, 1 after IAC, 2 option, 3 subnegotiation
         self.verb = 0
         self.sent_at = None
+        self.quiet = None
         self.latencies = []
         self.lost = 0
         self.closed = asyncio.get_running_loop().create_future()
@@ -73,12 +79,23 @@ class Session(asyncio.Protocol):
             elif self.parse == 3 and b == SE:
                 self.parse = 0
         self.tail = (self.tail + bytes(text))[-16:]
-        if self.tail.endswith(PARK):
+        if not self.ready.done():
+            if self.quiet is not None:
+                self.quiet.cancel()
+            self.quiet = asyncio.get_running_loop().call_later(QUIET, self.desktop)
+        if self.tail.endswith(PARKS):
             if not self.ready.done():
-                self.ready.set_result(True)
+                self.desktop()
             elif self.sent_at is not None:
                 self.latencies.append((now - self.sent_at) // 1000)
                 self.sent_at = None
+
+    def desktop(self):
+        if self.quiet is not None:
+            self.quiet.cancel()
+            self.quiet = None
+        if not self.ready.done():
+            self.ready.set_result(True)
 
     def press(self, key):
         if self.sent_at is not None:

@@ -72,9 +72,9 @@ void TermOutput::SendModel()
 {
     std::string bytes;
     if (invalid_)
-        LeanRepaint(shown_, model_, bytes, costs_, caps_);
+        lean_.Repaint(shown_, model_, bytes, costs_, caps_);
     else
-        LeanUpdate(shown_, model_, bytes, costs_, caps_);
+        lean_.Update(shown_, model_, bytes, costs_, caps_);
     if (bells_ && wire_ == Wire::kLean)
         bytes += static_cast<char>(kBell);
     bells_ = false;

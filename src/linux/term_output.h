@@ -103,6 +103,7 @@ private:
     Wire wire_;
     TermModel model_;
     TermModel shown_;
+    LeanTrack lean_;
     CharCosts costs_;
     Utf8Output utf8_;
     TermCaps caps_;

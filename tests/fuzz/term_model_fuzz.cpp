@@ -4,6 +4,8 @@
 // not, the pen as the update left it. Along the way the model is
 // inside or outside a sequence exactly where the output's scanner says it
 // is, and a byte the scanner calls text becomes the cell the model writes.
+// Then the stream in pieces, an update after each: updates that look only
+// at the rows that changed must send what updates comparing every row send.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +39,49 @@ void CheckScan(const plat::TermModel& start, std::span<const uint8_t> bytes)
             Check(wraps ? m.At(m.Row(), 0).ch == b : m.At(row, col).ch == b);
     }
     Check(scan.AtGround() == m.AtGround());
+}
+
+// Updates after each piece of the stream, the pieces cut where the stream's
+// bytes say: tracked, tracked comparing every row, and the plain update.
+void CheckTracked(int rows, plat::LowBytes low, std::span<const uint8_t> bytes, plat::TermCaps caps)
+{
+    constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
+    struct Pair {
+        plat::TermModel want, shown;
+        plat::LeanTrack track;
+    };
+    Pair tracked{plat::TermModel(rows, low), plat::TermModel(rows, low), {}};
+    Pair full = tracked;
+    full.track.CompareAll(true);
+    plat::TermModel want(rows, low), shown(rows, low);
+    size_t from = 0;
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+        // A byte 0xFE ends a piece, and the end of the stream.
+        if (i < bytes.size() && bytes[i] != 0xFE)
+            continue;
+        const std::span<const uint8_t> piece = bytes.subspan(from, i - from);
+        from = i + 1;
+        tracked.want.Feed(piece);
+        full.want.Feed(piece);
+        want.Feed(piece);
+        // The byte after the cut: 0xFD repaints.
+        const bool repaint = i + 1 < bytes.size() && bytes[i + 1] == 0xFD;
+        std::string out[3];
+        if (repaint) {
+            tracked.track.Repaint(tracked.shown, tracked.want, out[0], kCosts, caps);
+            full.track.Repaint(full.shown, full.want, out[1], kCosts, caps);
+            plat::LeanRepaint(shown, want, out[2], kCosts, caps);
+        } else {
+            tracked.track.Update(tracked.shown, tracked.want, out[0], kCosts, caps);
+            full.track.Update(full.shown, full.want, out[1], kCosts, caps);
+            plat::LeanUpdate(shown, want, out[2], kCosts, caps);
+        }
+        tracked.want.ClearUnknown();
+        full.want.ClearUnknown();
+        want.ClearUnknown();
+        Check(out[0] == out[1] && out[0] == out[2]);
+        Check(ShowsSame(tracked.shown, tracked.want) && tracked.shown.Pen() == shown.Pen());
+    }
 }
 
 }  // namespace
@@ -73,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != shown.Pen() || !ShowsSame(shown, want))
             std::abort();
     }
+    CheckTracked(rows, low, bytes, {(data[1] & 1) != 0, (data[1] & 1) != 0, (data[1] & 2) != 0});
     return 0;
 }

@@ -575,6 +575,91 @@ TEST(LeanUpdate, EveryCellBlankInOneColourIsOneErase)
     EXPECT_EQ(fake::Escaped(out), fake::Escaped("\x1B[1;34;47m\x1B[2J\x1B[24H"));
 }
 
+// What a model says its bytes wrote, from a screen of text with the cursor
+// in the middle; the rows a lean update compares.
+TEST(TermModel, MarksTheRowsItsBytesWrite)
+{
+    using plat::RowBit;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        plat::RowMask rows;
+    };
+    const Case cases[] = {
+        {"text at a position", "\x1B[3;5Hab", RowBit(2)},
+        {"text on to the next row", "\x1B[2;79Habc", RowBit(1) | RowBit(2)},
+        {"the last column, the wrap pending", "\x1B[10;80HA", RowBit(9)},
+        {"moves, attributes, a bell", "\x1B[5;5H\r\n\b\x1B[1;31m\x1B[A\x1B[3C\x1B[2B\x1B[D\x07", 0},
+        {"an erase to the end of the line", "\x1B[4;10H\x1B[K", RowBit(3)},
+        {"an erase of characters", "\x1B[6;1H\x1B[3X", RowBit(5)},
+        {"a repeat", "\x1B[7;1Hx\x1B[5b", RowBit(6)},
+        {"an erase of the screen", "\x1B[2J", plat::kAllRows},
+        {"a line feed at the bottom", "\x1B[24;1H\n", plat::kAllRows},
+        {"a character after the bottom-right one", "\x1B[24;80HAB", plat::kAllRows},
+        {"a sequence not followed", "\x1B[8;1H\x1B[?25l", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m(24);
+        for (int r = 1; r <= 24; ++r)
+            m.Feed(Bytes("\x1B[" + std::to_string(r) + ";1H" + std::string(80, static_cast<char>('A' + r))));
+        m.Feed(Bytes("\x1B[12;40H"));
+        m.ClearChanged();
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Changed(), c.rows);
+    }
+    TermModel m(24);
+    EXPECT_EQ(m.Changed(), plat::kAllRows) << "a new model, as if every row were written";
+}
+
+// Updates that look only at the rows that can differ send what updates
+// comparing every row send, flush after flush, with repaints, a terminal
+// lost track of, the screen scrolled and rows written back as they were.
+TEST(LeanTrack, SendsWhatAnUpdateComparingEveryRowSends)
+{
+    struct Pair {
+        TermModel want, shown;
+        plat::LeanTrack track;
+        Pair(int rows, plat::LowBytes low) : want(rows, low), shown(rows, low) { shown.MarkUnknown(); }
+    };
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const plat::LowBytes low = round % 4 == 3 ? plat::LowBytes::kGlyphs : plat::LowBytes::kControls;
+        const int rows = round % 3 == 2 ? 7 : 24;
+        const plat::TermCaps caps{round % 2 == 1, round % 2 == 1, round % 5 != 0};
+        Pair tracked(rows, low), full(rows, low), plain(rows, low);
+        full.track.CompareAll(true);
+        std::string last;
+        for (int step = 0; step < 30; ++step) {
+            std::string s = rng() % 4 == 0 ? last : LibraryLikeStream(rng, static_cast<int>(1 + rng() % 12), low);
+            last = s;
+            for (Pair* p : {&tracked, &full, &plain})
+                p->want.Feed(Bytes(s));
+            const unsigned event = rng() % 16;
+            std::string out[3];
+            if (event == 0) {
+                tracked.track.Repaint(tracked.shown, tracked.want, out[0], kOne, caps);
+                full.track.Repaint(full.shown, full.want, out[1], kOne, caps);
+                plat::LeanRepaint(plain.shown, plain.want, out[2], kOne, caps);
+            } else {
+                if (event == 1)
+                    for (Pair* p : {&tracked, &full, &plain})
+                        p->shown.MarkUnknown();
+                tracked.track.Update(tracked.shown, tracked.want, out[0], kOne, caps);
+                full.track.Update(full.shown, full.want, out[1], kOne, caps);
+                plat::LeanUpdate(plain.shown, plain.want, out[2], kOne, caps);
+            }
+            for (Pair* p : {&tracked, &full, &plain})
+                p->want.ClearUnknown();
+            ASSERT_EQ(fake::Escaped(out[0]), fake::Escaped(out[1])) << "after " << fake::Escaped(s);
+            ASSERT_EQ(fake::Escaped(out[0]), fake::Escaped(out[2])) << "after " << fake::Escaped(s);
+            ASSERT_TRUE(ShowsSame(tracked.shown, tracked.want));
+            ASSERT_EQ(tracked.shown.Pen(), plain.shown.Pen());
+        }
+    }
+}
+
 // A program writes sequences of its own through the library. In lean mode
 // its bytes never reach the terminal: the terminal gets only the encoder's,
 // made from the model. What the model follows shows as on a terminal fed

@@ -147,7 +147,8 @@ void TermModel::Print(uint8_t b)
         col_ = 0;
         LineFeed();
     }
-    At(row_, col_) = TermCell{b, pen_};
+    cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+    changed_ |= RowBit(row_);
     last_ = b;
     repeatable_ = true;
     if (col_ == kCols - 1)
@@ -166,6 +167,7 @@ void TermModel::Repeat(int n)
         return;
     }
     std::fill_n(cells_.begin() + row_ * kCols + col_, n, TermCell{last_, pen_});
+    changed_ |= RowBit(row_);
     col_ += n;
 }
 
@@ -177,6 +179,7 @@ void TermModel::EraseChars(int n)
         return;
     }
     std::fill_n(cells_.begin() + row_ * kCols + col_, std::min(n, kCols - col_), TermCell{' ', pen_});
+    changed_ |= RowBit(row_);
 }
 
 void TermModel::LineFeed()
@@ -189,6 +192,7 @@ void TermModel::LineFeed()
     // At the bottom the screen scrolls up; the new line is blank in the pen.
     std::copy(cells_.begin() + kCols, cells_.begin() + rows_ * kCols, cells_.begin());
     std::fill(cells_.begin() + (rows_ - 1) * kCols, cells_.begin() + rows_ * kCols, TermCell{' ', pen_});
+    changed_ = kAllRows;
 }
 
 // Parameter i, with 0 (given or left empty) and a missing one meaning `fallback`.
@@ -243,6 +247,7 @@ void TermModel::Dispatch(uint8_t final_byte)
         if (params_[0] != 0)
             break;
         std::fill(cells_.begin() + row_ * kCols + col_, cells_.begin() + (row_ + 1) * kCols, TermCell{' ', pen_});
+        changed_ |= RowBit(row_);
         return;
     case 'm':
         Sgr();
@@ -278,6 +283,29 @@ void TermModel::Sgr()
     }
 }
 
-void TermModel::Erase(Look pen) { std::fill(cells_.begin(), cells_.begin() + rows_ * kCols, TermCell{' ', pen}); }
+void TermModel::Erase(Look pen)
+{
+    std::fill(cells_.begin(), cells_.begin() + rows_ * kCols, TermCell{' ', pen});
+    changed_ = kAllRows;
+}
+
+void TermModel::CopyFrom(const TermModel& from, RowMask rows)
+{
+    for (int r = 0; r < rows_; ++r)
+        if ((rows & RowBit(r)) != 0)
+            std::copy_n(from.cells_.begin() + r * kCols, kCols, cells_.begin() + r * kCols);
+    // Every member but the cells, the rows and the low bytes' meaning.
+    changed_ |= rows;
+    row_ = from.row_;
+    col_ = from.col_;
+    pending_ = from.pending_;
+    unknown_ = from.unknown_;
+    pen_ = from.pen_;
+    last_ = from.last_;
+    repeatable_ = from.repeatable_;
+    state_ = from.state_;
+    params_ = from.params_;
+    nparams_ = from.nparams_;
+}
 
 }  // namespace plat

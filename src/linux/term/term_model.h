@@ -45,6 +45,8 @@ struct TermCell {
 constexpr bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 constexpr bool LooksSame(TermCell a, TermCell b)
 {
+    if (a == b)
+        return true;
     if (IsBlank(a.ch) && IsBlank(b.ch)) {
         if (a.look.Reverse() != b.look.Reverse())
             return false;
@@ -54,6 +56,11 @@ constexpr bool LooksSame(TermCell a, TermCell b)
     }
     return a == b;
 }
+
+// A set of rows, row r as bit r.
+using RowMask = uint32_t;
+constexpr RowMask kAllRows = ~RowMask{0};
+constexpr RowMask RowBit(int row) { return RowMask{1} << row; }
 
 class TermModel {
 public:
@@ -71,6 +78,7 @@ public:
     {
         if (state_ == State::kGround && b >= 0x20 && b != 0x7F && !pending_) {
             cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
+            changed_ |= RowBit(row_);
             last_ = b;
             repeatable_ = true;
             if (col_ == kCols - 1)
@@ -85,7 +93,6 @@ public:
 
     int Rows() const { return rows_; }
     const TermCell& At(int row, int col) const { return cells_[static_cast<size_t>(row * kCols + col)]; }
-    TermCell& At(int row, int col) { return cells_[static_cast<size_t>(row * kCols + col)]; }
     int Row() const { return row_; }
     int Col() const { return col_; }
     // The last column was written: the next character goes to the next line.
@@ -99,6 +106,15 @@ public:
     // Not inside an escape sequence: the next byte starts afresh.
     bool AtGround() const { return state_ == State::kGround; }
     void Erase(Look pen);  // every cell blank in `pen`
+
+    // The rows whose cells were written since ClearChanged (with the same
+    // or other contents), every row for a new model.
+    RowMask Changed() const { return changed_; }
+    void ClearChanged() { changed_ = 0; }
+    // Takes the cells of `rows`, and all else but the other rows' cells,
+    // from a model of as many rows and the same low bytes; `rows` then
+    // count as changed.
+    void CopyFrom(const TermModel& from, RowMask rows);
 
 private:
     enum class State : uint8_t { kGround, kEscape, kEscapeSkip, kCsi, kCsiSkip };
@@ -116,6 +132,7 @@ private:
     std::array<TermCell, kCols * kMaxRows> cells_{};
     int rows_;
     LowBytes low_;
+    RowMask changed_ = kAllRows;
     int row_ = 0;
     int col_ = 0;
     bool pending_ = false;

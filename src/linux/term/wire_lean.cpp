@@ -1,6 +1,7 @@
 #include "wire_lean.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <span>
 #include <vector>
@@ -203,11 +204,17 @@ public:
     // after the last row, drawn there with the others in that look (a
     // window's shadow down its side).
     void DeferTails() { defer_tails_ = true; }
+    // Whether a run was found that the strategy not in use would have
+    // deferred: without one, it sends the same as this.
+    bool IslandsSeen() const { return islands_seen_; }
+    bool TailsSeen() const { return tails_seen_; }
 
-    void Diff()
+    // `rows`: those in which a cell may differ; the others are left alone.
+    void Diff(RowMask rows)
     {
         for (int r = 0; r < want_.Rows(); ++r)
-            DiffRow(r, defer_islands_);
+            if ((rows & RowBit(r)) != 0)
+                DiffRow(r, defer_islands_);
         DrawTails();
         Finish();
     }
@@ -217,8 +224,18 @@ private:
 
     void Emit(const std::string& s)
     {
+        const size_t from = out_.size();
         out_ += s;
-        shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+        Sent(from);
+    }
+
+    // What was appended to `out_` from `from` on reaches the terminal.
+    void Sent(size_t from)
+    {
+        if (out_.size() == from + 1)
+            shown_.Feed(static_cast<uint8_t>(out_.back()));  // a character: the short way
+        else
+            shown_.Feed(std::span(reinterpret_cast<const uint8_t*>(out_.data()) + from, out_.size() - from));
     }
 
     Look Pen() const { return pen_unknown_ ? kUnknownPen : shown_.Pen(); }
@@ -236,7 +253,7 @@ private:
             return cost;
         };
         if (!pen_unknown_ && LooksSame(TermCell{w.ch, pen}, w))
-            return {pen, total(pen)};
+            return {pen, 0};  // nothing is cheaper
         PenChoice best{w.look, total(w.look)};
         if (IsBlank(w.ch) && !pen_unknown_) {
             Look alt = pen;
@@ -326,13 +343,22 @@ private:
 
     // `prints`: a character follows at once, so a pending wrap can take
     // the cursor to the next row.
+    bool There(int r, int c) const
+    {
+        return cursor_known_ && !shown_.PendingWrap() && shown_.Row() == r && shown_.Col() == c;
+    }
+
     void MoveTo(int r, int c, bool prints)
+    {
+        if (!There(r, c))
+            Move(r, c, prints);
+    }
+
+    void Move(int r, int c, bool prints)
     {
         const int cr = shown_.Row();
         const int cc = shown_.Col();
         const bool pending = shown_.PendingWrap();
-        if (cursor_known_ && !pending && cr == r && cc == c)
-            return;
         // The next character wraps to the start of the next row by itself
         // (never from the bottom row, where it would scroll).
         if (caps_.wraps && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
@@ -353,7 +379,8 @@ private:
                 how = 2;
             }
         }
-        std::string s;
+        const size_t from = out_.size();
+        std::string& s = out_;
         if (how == 0) {
             AppendCup(s, r, c);
         } else if (how == 1) {
@@ -364,7 +391,7 @@ private:
             Vertical(cr, r, &s);
             Horizontal(r, 0, c, &s);
         }
-        Emit(s);
+        Sent(from);
         cursor_known_ = true;
     }
 
@@ -379,15 +406,15 @@ private:
     void Draw(int r, int c)
     {
         const TermCell& w = want_.At(r, c);
-        std::string s;
-        const PenChoice choice = ChoosePen(w, NextToDraw(r, c));
-        if (pen_unknown_)
-            AppendSgr(s, kUnknownPen, choice.pen);
-        else
-            AppendSgr(s, shown_.Pen(), choice.pen);
+        // The pen drawing the cell as it is needs no look ahead.
+        const bool fits = !pen_unknown_ && LooksSame(TermCell{w.ch, shown_.Pen()}, w);
+        const PenChoice choice = fits ? PenChoice{shown_.Pen(), 0} : ChoosePen(w, NextToDraw(r, c));
+        const size_t from = out_.size();
+        if (pen_unknown_ || choice.pen != shown_.Pen())
+            AppendSgr(out_, pen_unknown_ ? kUnknownPen : shown_.Pen(), choice.pen);
         pen_unknown_ = false;
-        s += static_cast<char>(w.ch);
-        Emit(s);
+        out_ += static_cast<char>(w.ch);
+        Sent(from);
     }
 
     // Where the row's trailing blanks of one background start, 80 if none.
@@ -485,16 +512,20 @@ private:
                 Emit(s);
                 break;
             }
-            if (const int k = defer_tails_ ? Tail(r, c) : 0; k > 0) {
-                for (int i = 0; i < k; ++i)
+            const int tail = defer_tails_ || !tails_seen_ ? Tail(r, c) : 0;
+            tails_seen_ = tails_seen_ || tail > 0;
+            if (defer_tails_ && tail > 0) {
+                for (int i = 0; i < tail; ++i)
                     tails_.push_back(r * kCols + c + i);
                 break;
             }
-            if (const int k = defer ? Island(r, c) : 0; k > 0) {
-                for (int i = 0; i < k; ++i)
+            const int island = defer || !islands_seen_ ? Island(r, c) : 0;
+            islands_seen_ = islands_seen_ || island > 0;
+            if (defer && island > 0) {
+                for (int i = 0; i < island; ++i)
                     deferred[static_cast<size_t>(c + i)] = true;
                 any_deferred = true;
-                c += k;
+                c += island;
                 continue;
             }
             MoveTo(r, c, true);
@@ -632,16 +663,35 @@ private:
     bool pen_unknown_ = false;
     bool defer_islands_ = false;
     bool defer_tails_ = false;
+    bool islands_seen_ = false;
+    bool tails_seen_ = false;
     std::vector<int> tails_;  // cells left for after the last row, as row * kCols + col
 };
 
-int DifferingCells(const TermModel& shown, const TermModel& want)
+int DifferingCells(const TermModel& shown, const TermModel& want, RowMask rows)
 {
     int n = 0;
     for (int r = 0; r < want.Rows(); ++r)
-        for (int c = 0; c < kCols; ++c)
-            n += !LooksSame(shown.At(r, c), want.At(r, c));
+        if ((rows & RowBit(r)) != 0)
+            for (int c = 0; c < kCols; ++c)
+                n += !LooksSame(shown.At(r, c), want.At(r, c));
     return n;
+}
+
+// Those of `rows` in which some cell differs.
+RowMask DifferingRows(const TermModel& shown, const TermModel& want, RowMask rows)
+{
+    RowMask differ = 0;
+    for (int r = 0; r < want.Rows(); ++r) {
+        if ((rows & RowBit(r)) == 0)
+            continue;
+        for (int c = 0; c < kCols; ++c)
+            if (!LooksSame(shown.At(r, c), want.At(r, c))) {
+                differ |= RowBit(r);
+                break;
+            }
+    }
+    return differ;
 }
 
 }  // namespace
@@ -655,24 +705,42 @@ std::string SgrTransition(Look from, Look to)
 
 namespace {
 
-// Encodes with each choice of strategy and keeps the shortest.
-void Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
-          bool from_unknown)
+// Encodes with each choice of strategy and keeps the shortest. Only `rows`
+// may differ. Each trial runs on `work`, brought back to `shown` by the rows
+// the trial before changed: `work` must equal `shown` but in the rows it
+// marks changed. Returns the rows that differed.
+RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
+          bool from_unknown, RowMask rows, TermModel& work, std::string& trial_out, std::string& best)
 {
-    const Look erase = ErasePen(want);
+    const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
     // An erase of the whole screen first pays only when much has changed.
     const bool try_plain = !from_unknown;
-    const bool try_erase = from_unknown || DifferingCells(shown, want) > kCols * 4;
-    TermModel best_shown = shown;
-    std::string best;
+    // (Four rows or fewer cannot hold more cells than that.)
+    const bool try_erase =
+        from_unknown || (std::popcount(differ) > 4 && DifferingCells(shown, want, differ) > kCols * 4);
+    if (!try_erase && differ == 0) {
+        // Nothing to draw: every strategy sends the same.
+        Encoder enc(shown, want, out, costs, caps, true);
+        enc.Diff(0);
+        return 0;
+    }
+    const Look erase = try_erase ? ErasePen(want) : Look{};
     bool have = false;
+    bool best_is_last = false;  // `work` has it
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
             continue;
+        // A strategy that defers runs differs from the one before it only
+        // once it finds a run to defer.
+        bool islands_matter = true;
+        bool tails_matter = true;
         for (int defer = 0; defer < 3; ++defer) {
-            TermModel trial = shown;
-            std::string trial_out;
-            Encoder enc(trial, want, trial_out, costs, caps, !from_unknown);
+            if ((defer == 1 && !islands_matter) || (defer == 2 && !tails_matter))
+                continue;
+            work.CopyFrom(shown, work.Changed());
+            work.ClearChanged();
+            trial_out.clear();
+            Encoder enc(work, want, trial_out, costs, caps, !from_unknown);
             if (from_unknown)
                 enc.MarkPenUnknown();
             if (defer > 0)
@@ -681,37 +749,94 @@ void Best(TermModel& shown, const TermModel& want, std::string& out, const CharC
                 enc.DeferTails();
             if (erase_first)
                 enc.Erase(erase);
-            enc.Diff();
-            if (!have || trial_out.size() < best.size()) {
-                best = std::move(trial_out);
-                best_shown = trial;
+            enc.Diff(erase_first ? kAllRows : differ);
+            if (defer == 0)
+                islands_matter = enc.IslandsSeen();
+            tails_matter = enc.TailsSeen();
+            best_is_last = !have || trial_out.size() < best.size();
+            if (best_is_last) {
+                best.swap(trial_out);
                 have = true;
             }
         }
     }
-    shown = best_shown;
+    // The trial's model took the bytes it sent, and nothing else.
+    if (best_is_last)
+        shown.CopyFrom(work, work.Changed());
+    else
+        shown.Feed(std::span(reinterpret_cast<const uint8_t*>(best.data()), best.size()));
     out += best;
+    return differ;
 }
 
-}  // namespace
-
-void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+void CancelSequence(TermModel& shown, std::string& out)
 {
     if (!shown.AtGround()) {
         out += '\x18';
         shown.Feed(0x18);
     }
     shown.ClearUnknown();
-    Best(shown, want, out, costs, caps, true);
+}
+
+bool NeedsRepaint(const TermModel& shown, const TermModel& want)
+{
+    return shown.Unknown() || want.Unknown() || !shown.AtGround();
+}
+
+}  // namespace
+
+void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    CancelSequence(shown, out);
+    TermModel work = shown;
+    work.ClearChanged();
+    std::string trial_out, best;
+    Best(shown, want, out, costs, caps, true, kAllRows, work, trial_out, best);
 }
 
 void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
 {
-    if (shown.Unknown() || want.Unknown() || !shown.AtGround()) {
+    if (NeedsRepaint(shown, want)) {
         LeanRepaint(shown, want, out, costs, caps);
         return;
     }
-    Best(shown, want, out, costs, caps, false);
+    TermModel work = shown;
+    work.ClearChanged();
+    std::string trial_out, best;
+    Best(shown, want, out, costs, caps, false, kAllRows, work, trial_out, best);
+}
+
+void LeanTrack::Prepare(TermModel& shown)
+{
+    if (work_.Rows() != shown.Rows() || work_.Low() != shown.Low())
+        work_ = shown;
+    else
+        work_.CopyFrom(shown, work_.Changed() | shown.Changed());
+    work_.ClearChanged();
+    shown.ClearChanged();
+}
+
+void LeanTrack::Update(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    if (NeedsRepaint(shown, want)) {
+        Repaint(shown, want, out, costs, caps);
+        return;
+    }
+    const RowMask rows = compare_all_ ? kAllRows : want.Changed() | stale_;
+    Prepare(shown);
+    const RowMask differed = Best(shown, want, out, costs, caps, false, rows, work_, trial_, best_);
+    // Elsewhere both are as they were, and were alike.
+    stale_ = DifferingRows(shown, want, differed | shown.Changed());
+    want.ClearChanged();
+}
+
+void LeanTrack::Repaint(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps)
+{
+    CancelSequence(shown, out);
+    Prepare(shown);
+    Best(shown, want, out, costs, caps, true, kAllRows, work_, trial_, best_);
+    stale_ = DifferingRows(shown, want, kAllRows);
+    want.ClearChanged();
 }
 
 }  // namespace plat

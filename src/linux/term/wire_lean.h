@@ -35,6 +35,31 @@ void LeanUpdate(TermModel& shown, const TermModel& want, std::string& out, const
 void LeanRepaint(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs,
                  TermCaps caps = {});
 
+// The same updates for one terminal and the model of what it should show,
+// again and again, looking only at the rows that can differ: those `want`
+// changed since the last update (TermModel::Changed) and those the last
+// update left differing. Either model changed any other way than by its
+// bytes, or `shown` by anything but these updates: a repaint first. The
+// bytes sent are those of LeanUpdate and LeanRepaint.
+class LeanTrack {
+public:
+    void Update(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps = {});
+    void Repaint(TermModel& shown, TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps = {});
+    // Every row compared at every update, as LeanUpdate does: what the
+    // tracking is checked against.
+    void CompareAll(bool on) { compare_all_ = on; }
+
+private:
+    void Prepare(TermModel& shown);
+
+    RowMask stale_ = kAllRows;  // rows that may differ besides those `want` changed
+    // Where the encoder tries its strategies; equal to `shown` but in the
+    // rows either changed since the last update.
+    TermModel work_{0};
+    std::string trial_, best_;  // kept for their room
+    bool compare_all_ = false;
+};
+
 // The pen of a terminal in an unknown state: only a reset gets anywhere.
 constexpr Look kUnknownPen{0xFFFF};
 
