@@ -5,7 +5,6 @@
 // the demo (the library drawing it, its bytes put, the flush and the write).
 // Exits non-zero when lean misses one of its targets (the flushes).
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "in_child.h"
 #include "korvel.h"
 #include "term_output.h"
 
@@ -97,56 +97,43 @@ std::string FullScreen(int phase)
 // starts from the program's initial state.
 double DemoMicrosPerKey(plat::Wire wire, int keys)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        class Console : public fake::FakePlatform {
-        public:
-            explicit Console(plat::TermOutput* out) : out_(out) {}
-            void ConsoleByte(uint8_t b) override { out_->Put(b); }
+    return InChild<double>(
+        [&] {
+            class Console : public fake::FakePlatform {
+            public:
+                explicit Console(plat::TermOutput* out) : out_(out) {}
+                void ConsoleByte(uint8_t b) override { out_->Put(b); }
 
-        private:
-            plat::TermOutput* out_;
-        };
-        const int null_fd = open("/dev/null", O_WRONLY);
-        plat::FdWriter writer(null_fd);
-        plat::TermOutput out(&writer, plat::Charset::kCp437, wire, kRows, {false, false, true});
-        Console console(&out);
-        int typed = 0;
-        Clock::time_point t0, t1;
-        console.on_getch = [&] {
-            if (!console.keys.empty())
-                return;
-            out.Flush();
-            if (typed == 0)
-                t0 = Clock::now();
-            if (typed < keys) {
-                console.Key(0);
-                console.Key(typed % 2 == 0 ? 80 : 72);
-            } else if (typed == keys) {
-                t1 = Clock::now();
-                for (int k : {int{'x'}, 13, 13})
-                    console.Key(k);
-            }
-            ++typed;
-        };
-        console.answers = {1};
-        KorvelMain();
-        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / keys;
-        const ssize_t w = write(fds[1], &us, sizeof us);
-        _exit(w == sizeof us ? 0 : 1);
-    }
-    close(fds[1]);
-    double us = -1;
-    if (read(fds[0], &us, sizeof us) != sizeof us)
-        us = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return us;
+            private:
+                plat::TermOutput* out_;
+            };
+            const int null_fd = open("/dev/null", O_WRONLY);
+            plat::FdWriter writer(null_fd);
+            plat::TermOutput out(&writer, plat::Charset::kCp437, wire, kRows, {false, false, true});
+            Console console(&out);
+            int typed = 0;
+            Clock::time_point t0, t1;
+            console.on_getch = [&] {
+                if (!console.keys.empty())
+                    return;
+                out.Flush();
+                if (typed == 0)
+                    t0 = Clock::now();
+                if (typed < keys) {
+                    console.Key(0);
+                    console.Key(typed % 2 == 0 ? 80 : 72);
+                } else if (typed == keys) {
+                    t1 = Clock::now();
+                    for (int k : {int{'x'}, 13, 13})
+                        console.Key(k);
+                }
+                ++typed;
+            };
+            console.answers = {1};
+            KorvelMain();
+            return std::chrono::duration<double, std::micro>(t1 - t0).count() / keys;
+        },
+        -1.0);
 }
 
 int failures = 0;

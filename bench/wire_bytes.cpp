@@ -2,7 +2,6 @@
 // own encoding (pass), the lean encoder, the least an encoder of these
 // sequences could send, and ncurses painting the same screens. Exits non-zero
 // when lean misses one of its targets.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "cp437.h"
 #include "fake_platform.h"
+#include "in_child.h"
 #include "korvel.h"
 #include "term_model.h"
 #include "wire_lean.h"
@@ -302,29 +302,16 @@ Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std
 // program starts from its initial state.
 long BurstOfTenDowns()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Keys ten;
-        for (int i = 0; i < 10; ++i)
-            ten.insert(ten.end(), {0, 80});
-        const Capture cap = RunDemo({{"ten Down", ten}, {"Exit + Yes", {'x', 13, 13}}});
-        const Figures f = Measure(cap, plat::OneBytePerChar(), false, nullptr);
-        const long n = static_cast<long>(f.lean.at(1));
-        const ssize_t w = write(fds[1], &n, sizeof n);
-        _exit(w == sizeof n ? 0 : 1);
-    }
-    close(fds[1]);
-    long n = -1;
-    if (read(fds[0], &n, sizeof n) != sizeof n)
-        n = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return n;
+    return InChild<long>(
+        [] {
+            Keys ten;
+            for (int i = 0; i < 10; ++i)
+                ten.insert(ten.end(), {0, 80});
+            const Capture cap = RunDemo({{"ten Down", ten}, {"Exit + Yes", {'x', 13, 13}}});
+            const Figures f = Measure(cap, plat::OneBytePerChar(), false, nullptr);
+            return static_cast<long>(f.lean.at(1));
+        },
+        -1L);
 }
 
 int failures = 0;
