@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kCols = 80;
 constexpr int kRows = 25;
-volatile uint16_t* const kVram = reinterpret_cast<volatile uint16_t*>(0xB8000);
 
 // ANSI colour numbers (red 1, blue 4) in the VGA's order (blue 1, red 4).
 constexpr uint8_t kVgaColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -36,7 +35,7 @@ void Vga::Clear(int from, int to)
 {
     const uint16_t blank = static_cast<uint16_t>(Attr() << 8 | ' ');
     for (int i = from; i < to; ++i)
-        kVram[i] = blank;
+        TextCells()[i] = blank;
 }
 
 void Vga::Reset()
@@ -67,7 +66,7 @@ void Vga::NewLine()
         return;
     }
     for (int i = 0; i < kCols * (kRows - 1); ++i)
-        kVram[i] = kVram[i + kCols];
+        TextCells()[i] = TextCells()[i + kCols];
     Clear(kCols * (kRows - 1), kCols * kRows);
 }
 
@@ -77,7 +76,7 @@ void Vga::Glyph(uint8_t ch)
         col_ = 0;
         NewLine();
     }
-    kVram[row_ * kCols + col_] = static_cast<uint16_t>(Attr() << 8 | ch);
+    TextCells()[row_ * kCols + col_] = static_cast<uint16_t>(Attr() << 8 | ch);
     if (col_ < kCols - 1)
         ++col_;
     else
@@ -119,6 +118,10 @@ void Vga::Csi(uint8_t final)
     // A missing or zero parameter counts as 1 where it is a count or a position.
     auto arg = [this](int i) { return i < nparams_ && params_[i] > 0 ? params_[i] : 1; };
     auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    if (final == 'm') {
+        Sgr();  // a pending wrap stays: the next glyph still goes to the next line
+        return;
+    }
     wrap_ = false;
     switch (final) {
     case 'H':
@@ -138,7 +141,7 @@ void Vga::Csi(uint8_t final)
             row_ = col_ = 0;  // as the PC console driver does
         } else if (mode == 1) {
             Clear(0, at + 1);
-        } else {
+        } else if (mode == 0) {
             Clear(at, kCols * kRows);
         }
         break;
@@ -150,11 +153,10 @@ void Vga::Csi(uint8_t final)
             Clear(start, start + kCols);
         else if (mode == 1)
             Clear(start, start + col_ + 1);
-        else
+        else if (mode == 0)
             Clear(start + col_, start + kCols);
         break;
     }
-    case 'm': Sgr(); break;
     default: break;  // a sequence the library does not send: ignored whole
     }
 }
@@ -168,26 +170,34 @@ void Vga::Put(uint8_t b)
             nparams_ = 0;
             params_[0] = 0;
         } else {
-            state_ = State::kText;
+            state_ = b == 0x1B ? State::kEscape : State::kText;
         }
         return;
     case State::kCsi:
         if (b >= '0' && b <= '9') {
             if (nparams_ == 0)
                 nparams_ = 1;
-            int& p = params_[nparams_ - 1];
-            if (p < 1000)
-                p = p * 10 + (b - '0');
+            if (nparams_ <= kMaxParams) {
+                int& p = params_[nparams_ - 1];
+                if (p < 1000)
+                    p = p * 10 + (b - '0');
+            }
         } else if (b == ';') {
             if (nparams_ == 0)
                 nparams_ = 1;
+            // Past the last one kept, the parameters are counted and dropped.
             if (nparams_ < kMaxParams)
                 params_[nparams_++] = 0;
+            else
+                nparams_ = kMaxParams + 1;
         } else if (b >= 0x40 && b <= 0x7E) {
             state_ = State::kText;
+            if (nparams_ > kMaxParams)
+                nparams_ = kMaxParams;
             Csi(b);
         } else if (b < 0x20 || b > 0x7E) {
-            state_ = State::kText;  // not a sequence after all
+            // Not a sequence after all; an ESC begins the next one.
+            state_ = b == 0x1B ? State::kEscape : State::kText;
         }
         return;
     case State::kText:
@@ -268,8 +278,8 @@ int Keyboard::Translate(uint8_t code)
         shift_ = !release;
         return -1;
     }
-    if (release)
-        return -1;
+    if (release || key == 0)
+        return -1;  // a break, or the keyboard's error code
     if (key == kCapsLock) {
         caps_ = !caps_;
         return -1;
