@@ -177,19 +177,15 @@ void Vga::Put(uint8_t b)
         if (b >= '0' && b <= '9') {
             if (nparams_ == 0)
                 nparams_ = 1;
-            if (nparams_ <= kMaxParams) {
-                int& p = params_[nparams_ - 1];
-                if (p < 1000)
-                    p = p * 10 + (b - '0');
-            }
+            int& p = params_[nparams_ - 1];
+            if (p < 1000)
+                p = p * 10 + (b - '0');
         } else if (b == ';') {
             if (nparams_ == 0)
                 nparams_ = 1;
-            // Past the last one kept, the parameters are counted and dropped.
-            if (nparams_ < kMaxParams)
+            // Past the last one kept, the digits go to a slot never read.
+            if (nparams_ <= kMaxParams)
                 params_[nparams_++] = 0;
-            else
-                nparams_ = kMaxParams + 1;
         } else if (b >= 0x40 && b <= 0x7E) {
             state_ = State::kText;
             if (nparams_ > kMaxParams)

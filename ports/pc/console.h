@@ -28,7 +28,8 @@ private:
     enum class State : uint8_t { kText, kEscape, kCsi };
     static constexpr int kMaxParams = 8;
     State state_ = State::kText;
-    int params_[kMaxParams] = {};
+    // The parameters kept, and a slot for the digits of any past them.
+    int params_[kMaxParams + 1] = {};
     int nparams_ = 0;
     int row_ = 0;
     int col_ = 0;
