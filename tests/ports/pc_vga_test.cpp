@@ -22,6 +22,28 @@ namespace {
 using pc_host::kCols;
 using pc_host::kRows;
 
+// Bytes as a reader checks them: ESC as \e, other controls and the upper
+// half in hex.
+std::string Readable(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b == 0x1B) {
+            out += "\\e";
+        } else if (b < 0x20 || b >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+// The last bytes of a stream.
+std::string Tail(const std::string& sent) { return Readable(sent.size() > 60 ? sent.substr(sent.size() - 60) : sent); }
+
 // Text at a place in one attribute.
 struct Span {
     int row;
@@ -77,7 +99,8 @@ const Case kCases[] = {
     {"ED from the cursor", "abcd\x1B[1;3H\x1B[J", 0, 2, {{0, 0, "ab", 0x07}}},
     {"ED 1 to the cursor, inclusive", "abcd\x1B[1;3H\x1B[1J", 0, 2, {{0, 3, "d", 0x07}}},
     {"ED 3 leaves the screen", "abcd\x1B[1;3H\x1B[3J", 0, 2, {{0, 0, "abcd", 0x07}}},
-    {"EL from the cursor in the pen", "abcd\x1B[1;3H\x1B[41m\x1B[K", 0, 2, {{0, 0, "ab", 0x07}, {0, 2, Repeat(' ', 78), 0x47}}},
+    {"EL from the cursor in the pen", "abcd\x1B[1;3H\x1B[41m\x1B[K", 0, 2,
+     {{0, 0, "ab", 0x07}, {0, 2, Repeat(' ', 78), 0x47}}},
     {"EL 1 to the cursor, inclusive", "abcd\x1B[1;3H\x1B[1K", 0, 2, {{0, 3, "d", 0x07}}},
     {"EL 2 the whole line only", "abcd\r\nefgh\x1B[1;3H\x1B[2K", 0, 2, {{1, 0, "efgh", 0x07}}},
     {"CR", "ab\rc", 0, 1, {{0, 0, "cb", 0x07}}},
@@ -111,7 +134,7 @@ const Case kCases[] = {
     {"a control byte ends a CSI", "\x1B[31\x01mA", 0, 2, {{0, 0, "mA", 0x07}}},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what << ": " << Readable(c.bytes); }
 
 class PcVga : public ::testing::TestWithParam<Case> {
 protected:
@@ -287,25 +310,6 @@ Step RandomStep(std::mt19937& rng)
     }
     s.vterm = s.vga;
     return s;
-}
-
-// The last bytes of a stream, readable.
-std::string Tail(const std::string& sent)
-{
-    std::string out;
-    for (size_t i = sent.size() > 60 ? sent.size() - 60 : 0; i < sent.size(); ++i) {
-        const auto b = static_cast<unsigned char>(sent[i]);
-        if (b == 0x1B) {
-            out += "\\e";
-        } else if (b < 0x20 || b >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            out += hex;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
 }
 
 TEST(PcVgaAgainstLibvterm, RandomStreamsOfTheLibrarysSequences)
