@@ -1,7 +1,9 @@
 /* A field to type into while an idle hook draws a counter in the top right
  * corner every 100 ms, in another look and leaving the cursor there. What
- * was typed is printed after KorvelLinuxStop: "line: TEXT". */
+ * was typed is printed after KorvelLinuxStop: "line: TEXT". On the console,
+ * or with --line on COM1. */
 #include <stdio.h>
+#include <string.h>
 
 #include <korvel/korvel.h>
 
@@ -17,10 +19,15 @@ static void Tick(void)
     TxRect(desk, 68, 0, 79, 0);
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
+    int line_mode = argc == 2 && strcmp(argv[1], "--line") == 0;
+    if (argc > 1 && !line_mode) {
+        fprintf(stderr, "usage: echo_probe [--line]\n");
+        return 2;
+    }
     KorvelLinuxStartFromEnv();
-    SetCOM(kPortConsole, kDivisor9600);
+    SetCOM(line_mode ? kPortCom1 : kPortConsole, kDivisor9600);
     Colormode = 1;
     mMallocInit();
     desk = CreateScreen((Cell)(0x17 << 8 | ' '));

@@ -2,8 +2,9 @@
 # Typing into a field while an idle hook draws a counter elsewhere every
 # 100 ms: each key is echoed in the field, in the field's colours, and
 # Backspace rubs out there, however many times the hook ran between keys;
-# in pass or lean wire mode.
-# Usage: idle_echo_test.sh ECHO_PROBE pass|lean
+# on the console in pass or lean wire mode, and on a lean line (a socat pty
+# pair, picocom in a pane at the remote end).
+# Usage: idle_echo_test.sh ECHO_PROBE pass|lean|lean_line
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
 PROBE=$1
@@ -21,7 +22,18 @@ wait_ticks() {
 }
 field() { screen_of t:0 | sed -n '6p'; }
 
-run_in_window 0 80 24 env UI_WIRE="$WIRE" UI_CHARSET=utf8 "$PROBE"
+case $WIRE in
+pass | lean)
+    run_in_window 0 80 24 env UI_WIRE="$WIRE" UI_CHARSET=utf8 "$PROBE"
+    PROGRAM=0
+    ;;
+lean_line)
+    start_pty_pair
+    run_in_window 1 80 24 env UI_COM1="$WORK/com1" UI_COM1_CHARSET=utf8 UI_WIRE=lean "$PROBE" --line
+    PROGRAM=1
+    ;;
+*) fail "unknown wire mode $WIRE" ;;
+esac
 wait_text 0 "Name:"
 wait_ticks 2
 typed=""
@@ -46,8 +58,8 @@ if [ "$WIRE" = pass ]; then
         { cat -v "$WORK/row6" >&2; fail "the typed text is not in the field's look"; }
 fi
 T send-keys -t t:0 Enter
-expect_status 0 0
-wait_text 0 "line: $typed"
-expect_restored 0
-expect_stderr 0 ""
+expect_status "$PROGRAM" 0
+wait_text "$PROGRAM" "line: $typed"
+expect_restored "$PROGRAM"
+expect_stderr "$PROGRAM" ""
 echo "PASS: typing with an idle hook in $WIRE mode: \"$typed\""
