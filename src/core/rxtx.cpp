@@ -61,10 +61,9 @@ void SendRaw(const char* text)
 {
     if (Comport == kPortConsole) {
         plat::Platform& console = plat::Current();
-        for (const char* p = text; *p != '\0'; ++p) {
-            g_sent.Byte(static_cast<uint8_t>(*p));
+        for (const char* p = text; *p != '\0'; ++p)
             console.ConsoleByte(static_cast<uint8_t>(*p));
-        }
+        g_sent.Text(text);
         return;
     }
     for (const char* p = text; *p != '\0'; ++p)

@@ -47,6 +47,22 @@ public:
         }
     }
 
+    // A NUL-terminated text; a run of printable bytes is counted at once.
+    void Text(const char* text)
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        while (*p != '\0') {
+            if (mode_ == kGround && *p >= 0x20 && *p != 0x7F) {
+                const unsigned char* run = p;
+                while (*p >= 0x20 && *p != 0x7F)
+                    ++p;
+                Advance(static_cast<int>(p - run));
+                continue;
+            }
+            Byte(*p++);
+        }
+    }
+
     const TxState& State() const { return state_; }
     // Between sequences: bytes sent now are not read as part of another's.
     bool Between() const { return mode_ == kGround; }

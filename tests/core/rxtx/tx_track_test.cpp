@@ -36,6 +36,10 @@ TEST_P(TxTrackTest, FollowsWhatTheBytesDo)
 {
     const Case& c = GetParam();
     const TxState s = Follow(c.bytes);
+    // A whole text at once follows as its bytes one by one.
+    TxTracker whole;
+    whole.Text(c.bytes.c_str());
+    EXPECT_EQ(whole.State(), s);
     EXPECT_EQ(s.PositionKnown() ? s.row : 0, c.row);
     EXPECT_EQ(s.PositionKnown() ? s.col : 0, c.col);
     EXPECT_EQ(s.pen.known, c.pen.known);
