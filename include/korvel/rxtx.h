@@ -66,10 +66,11 @@ KeyCode RxCharWithin(uint16_t ms);
  * menu, dialog and line input), fn is called every every_ms milliseconds,
  * the first time every_ms after this call; the wait goes on after it
  * returns. fn may draw and send windows (a clock in a status line); what it
- * sends reaches the terminal before the wait goes on, in either wire mode;
- * GoToXY(CursorX, CursorY) puts the cursor back where a menu or dialog
- * waits (not where a line input's echo has got to: CursorX keeps the last
- * GoToXY's column). It is never called between the bytes of one key, nor while it runs (a
+ * sends reaches the terminal before the wait goes on, in either wire mode.
+ * When it sent anything, the terminal's cursor and attributes are then put
+ * back where the waiting call had them (a menu's parked cursor, a line
+ * input's echo position), as far as the bytes sent tell. It is never called
+ * between the bytes of one key, nor while it runs (a
  * key read inside fn waits without it), nor in os_printf's pause. A later
  * call replaces the hook; a null fn or an every_ms of 0 removes it, and
  * then a wait for a key wakes for nothing but input. A hook that takes

@@ -6,6 +6,7 @@
 
 #include "korvel/platform.h"
 #include "korvel/uart.h"
+#include "tx_track.h"
 
 int16_t Comport = 0;
 int16_t BaudDelay = 0;
@@ -51,6 +52,24 @@ KeyCode ConsoleExtended(int scan)
     }
 }
 
+// The bytes sent so far, as far as where they left the cursor and the pen.
+tx::TxTracker g_sent;
+
+// Every repaint passes through here; in console mode the platform is looked
+// up once per text rather than once per byte.
+void SendRaw(const char* text)
+{
+    if (Comport == kPortConsole) {
+        plat::Platform& console = plat::Current();
+        for (const char* p = text; *p != '\0'; ++p)
+            console.ConsoleByte(static_cast<uint8_t>(*p));
+        g_sent.Text(text);
+        return;
+    }
+    for (const char* p = text; *p != '\0'; ++p)
+        TxChar(static_cast<uint8_t>(*p));
+}
+
 // The port in use, as the seam names it: a UART base, or kPortConsole.
 uint16_t Line() { return static_cast<uint16_t>(Comport); }
 
@@ -84,11 +103,19 @@ int64_t Now()
 
 bool HookArmed() { return g_idle.fn != nullptr && !g_idle.running; }
 
+// What the hook drew is left alone, but the cursor and the pen go back where
+// the wait had them: a line input echoes at the cursor, in the pen.
 void RunHook()
 {
+    const tx::TxState before = g_sent.State();
     g_idle.running = true;
     g_idle.fn();
     g_idle.running = false;
+    if (g_sent.Between()) {
+        char back[tx::TxTracker::kRestoreMax];
+        if (g_sent.Restore(before, back) != back)
+            SendRaw(back);
+    }
     // A hook that took longer than its period (or a long gap between waits)
     // is not run again at once for every period missed.
     int64_t now = Now();
@@ -163,6 +190,8 @@ KeyCode ReadKey(bool waited)
 
 void SetCOM(int16_t port, int16_t divisor)
 {
+    // Another terminal, or the same one after who knows what: nothing known.
+    g_sent = tx::TxTracker{};
     if (port == kPortConsole) {
         Comport = kPortConsole;
         return;
@@ -184,6 +213,7 @@ void SetCOM(int16_t port, int16_t divisor)
 
 void TxChar(uint8_t b)
 {
+    g_sent.Byte(b);
     if (Comport == kPortConsole) {
         plat::Current().ConsoleByte(b);
         return;
@@ -193,19 +223,7 @@ void TxChar(uint8_t b)
     plat::Current().PortOut(Reg(kUartData), b);
 }
 
-void TxString(const char* text)
-{
-    // Every repaint passes through here; in console mode the platform is
-    // looked up once per text rather than once per byte.
-    if (Comport == kPortConsole) {
-        plat::Platform& console = plat::Current();
-        for (const char* p = text; *p != '\0'; ++p)
-            console.ConsoleByte(static_cast<uint8_t>(*p));
-        return;
-    }
-    for (const char* p = text; *p != '\0'; ++p)
-        TxChar(static_cast<uint8_t>(*p));
-}
+void TxString(const char* text) { SendRaw(text); }
 
 KeyCode RxChar(void)
 {
