@@ -6,6 +6,7 @@ set(KORVEL_CORE_SOURCES
   rxtx.cpp
   rxtx_keys.cpp
   rxtx_line.cpp
+  tx_track.cpp
   seam.cpp
   userint_app.cpp
   userint_dialog.cpp
