@@ -52,9 +52,9 @@ struct ParseCase {
 };
 
 // A fresh model after the case's bytes, with what it claims checked.
-TermModel Parsed(const ParseCase& c)
+TermModel Parsed(const ParseCase& c, plat::LowBytes low = plat::LowBytes::kControls)
 {
-    TermModel m(24);
+    TermModel m(24, low);
     m.Feed(Bytes(c.bytes));
     EXPECT_EQ(m.Row(), c.row);
     EXPECT_EQ(m.Col(), c.col);
@@ -215,14 +215,7 @@ TEST(TermModel, WithGlyphsALowByteSentAsTextIsACellsCharacter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TermModel m(24, plat::LowBytes::kGlyphs);
-        m.Feed(Bytes(c.bytes));
-        EXPECT_EQ(m.Row(), c.row);
-        EXPECT_EQ(m.Col(), c.col);
-        EXPECT_EQ(m.PendingWrap(), c.pending);
-        EXPECT_EQ(m.Unknown(), c.unknown);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).ch, c.ch);
-        EXPECT_EQ(m.At(c.cell_row, c.cell_col).look, c.look);
+        const TermModel m = Parsed(c, plat::LowBytes::kGlyphs);
         if (!c.unknown) {
             Vterm vt(24, plat::LowBytes::kGlyphs);
             vt.Feed(c.bytes);
