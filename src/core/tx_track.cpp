@@ -1,6 +1,21 @@
 #include "tx_track.h"
 
+#include "append.h"
+
 namespace tx {
+
+namespace {
+
+// ESC [ n m
+char* PutSgr(char* p, int n)
+{
+    p = append::Str(p, "\x1B[");
+    p = append::Num(p, n);
+    *p++ = 'm';
+    return p;
+}
+
+}  // namespace
 
 void TxTracker::Byte(uint8_t b)
 {
@@ -31,27 +46,23 @@ char* TxTracker::Restore(const TxState& was, char* out) const
 {
     char* p = out;
     if (was.PositionKnown() && (was.row != state_.row || was.col != state_.col)) {
-        p = Put(p, "\x1B[");
-        p = PutNum(p, was.row);
-        *p++ = ';';
-        p = PutNum(p, was.col);
-        *p++ = 'H';
+        p = append::Position(p, was.row, was.col);
     }
     if (was.pen.known && was.pen != state_.pen) {
         // One attribute to a sequence, as the library's own cells are sent.
-        p = Put(p, "\x1B[m");
+        p = append::Str(p, "\x1B[m");
         if (was.pen.flags & TxPen::kReverse)
-            p = Put(p, "\x1B[7m");
+            p = append::Str(p, "\x1B[7m");
         if (was.pen.fg != TxPen::kDefault)
             p = PutSgr(p, 30 + was.pen.fg);
         if (was.pen.bg != TxPen::kDefault)
             p = PutSgr(p, 40 + was.pen.bg);
         if (was.pen.flags & TxPen::kUnderline)
-            p = Put(p, "\x1B[4m");
+            p = append::Str(p, "\x1B[4m");
         if (was.pen.flags & TxPen::kBlink)
-            p = Put(p, "\x1B[5m");
+            p = append::Str(p, "\x1B[5m");
         if (was.pen.flags & TxPen::kBold)
-            p = Put(p, "\x1B[1m");
+            p = append::Str(p, "\x1B[1m");
     }
     *p = '\0';
     return p;
@@ -239,33 +250,6 @@ void TxTracker::Flag(uint8_t bit, bool on)
 {
     TxPen& pen = state_.pen;
     pen.flags = static_cast<uint8_t>(on ? pen.flags | bit : pen.flags & ~bit);
-}
-
-char* TxTracker::Put(char* p, const char* s)
-{
-    while (*s != '\0')
-        *p++ = *s++;
-    return p;
-}
-
-char* TxTracker::PutNum(char* p, int n)
-{
-    char digits[8];
-    int k = 0;
-    do
-        digits[k++] = static_cast<char>('0' + n % 10);
-    while ((n /= 10) != 0 && k < 8);
-    while (k > 0)
-        *p++ = digits[--k];
-    return p;
-}
-
-char* TxTracker::PutSgr(char* p, int n)
-{
-    p = Put(p, "\x1B[");
-    p = PutNum(p, n);
-    *p++ = 'm';
-    return p;
 }
 
 }  // namespace tx

@@ -69,10 +69,6 @@ private:
     void Sgr();
     void Flag(uint8_t bit, bool on);
 
-    static char* Put(char* p, const char* s);
-    static char* PutNum(char* p, int n);
-    static char* PutSgr(char* p, int n);
-
     TxState state_;
     TxState saved_;
     Mode mode_ = kGround;

@@ -1,6 +1,6 @@
-#include <charconv>
 #include <cstring>
 
+#include "append.h"
 #include "korvel/userint.h"
 
 uint8_t Colormode = 0;
@@ -9,46 +9,27 @@ int16_t CursorY = 0;
 
 namespace {
 
-char* AppendStr(char* p, const char* s)
-{
-    while (*s != '\0')
-        *p++ = *s++;
-    return p;
-}
-
-// The longest decimal int, minus sign included.
-constexpr int kNumMax = 11;
-
-char* AppendNum(char* p, int n) { return std::to_chars(p, p + kNumMax, n).ptr; }
-
-// ESC [ row ; col H
-char* AppendPosition(char* p, int row, int col)
-{
-    p = AppendStr(p, "\x1B[");
-    p = AppendNum(p, row);
-    *p++ = ';';
-    p = AppendNum(p, col);
-    *p++ = 'H';
-    return p;
-}
+using append::Num;
+using append::Position;
+using append::Str;
 
 // The attribute selection and the character of one cell, at p; returns the
 // new end, where the terminating NUL has been written.
 char* AppendPair(char* p, Cell cell)
 {
     uint8_t attr = static_cast<uint8_t>(cell >> 8);
-    p = AppendStr(p, "\x1B[m");
+    p = Str(p, "\x1B[m");
     if (attr & kAttrReverse) {
-        p = AppendStr(p, "\x1B[7m");
+        p = Str(p, "\x1B[7m");
     } else if (Colormode != 0) {
-        p = AppendStr(p, "\x1B[3");
+        p = Str(p, "\x1B[3");
         *p++ = static_cast<char>('0' + (attr & kAttrFgMask));
-        p = AppendStr(p, "m\x1B[4");
+        p = Str(p, "m\x1B[4");
         *p++ = static_cast<char>('0' + ((attr & kAttrBgMask) >> kAttrBgShift));
         *p++ = 'm';
     }
     if (attr & kAttrBold)
-        p = AppendStr(p, "\x1B[1m");
+        p = Str(p, "\x1B[1m");
     *p++ = static_cast<char>(cell & 0xFF);
     *p = '\0';
     return p;
@@ -79,7 +60,7 @@ public:
             if (skip_spaces && ch == ' ')
                 continue;
             if (c != exp_col || row != exp_row) {
-                p = AppendPosition(p, row + 1, c + 1);
+                p = Position(p, row + 1, c + 1);
                 exp_col = c;
                 exp_row = row;
             }
@@ -125,7 +106,7 @@ void GoToXY(int16_t x, int16_t y)
     CursorX = x;
     CursorY = y;
     char buf[24];
-    *AppendPosition(buf, y, x) = '\0';
+    *Position(buf, y, x) = '\0';
     TxString(buf);
 }
 
@@ -163,11 +144,11 @@ void TxClrscr(uint16_t attr)
     TxString("\x1B[m\x1B[2J\x1B[1;1H");
     if (Colormode != 0) {
         char buf[32];
-        char* p = AppendStr(buf, "\x1B[1m\x1B[4");
-        p = AppendNum(p, (attr & kAttrBgMask) >> kAttrBgShift);
-        p = AppendStr(p, "m\x1B[3");
-        p = AppendNum(p, attr & kAttrFgMask);
-        *AppendStr(p, "m\x1B[2J") = '\0';
+        char* p = Str(buf, "\x1B[1m\x1B[4");
+        p = Num(p, (attr & kAttrBgMask) >> kAttrBgShift);
+        p = Str(p, "m\x1B[3");
+        p = Num(p, attr & kAttrFgMask);
+        *Str(p, "m\x1B[2J") = '\0';
         TxString(buf);
     }
 }
