@@ -87,9 +87,22 @@ enum {
      * the console has it; from a line only ESC 0xFF 0xFE, in bytes mode,
      * would, which no terminal sends. */
     kKeyNone = 0xFFFE,
+    /* Every key read's answer once the session has ended (a line hung up, a
+     * telnet client left, an idle limit passed, the console's input ended):
+     * no key will come, and nothing sent reaches anyone. Menus and dialogs
+     * waiting for a key then return kResultHangup at once, and line input
+     * returns as cancelled, so that the program unwinds through its own
+     * code. As kKeyNone, only ESC 0xFF 0xFD in bytes mode could spell it
+     * from a line. */
+    kKeyHangup = 0xFFFD,
     /* RxMenuItem's report of ^B, ^L or ^R: the caller repaints. */
     kKeyRefresh = 0xFFFF
 };
+
+/* What every menu and dialog returns when the session ends while it waits
+ * (kKeyHangup as a signed value): no line index, key or action result the
+ * library itself makes, since an action's -2 keeps its menu open. */
+enum { kResultHangup = -3 };
 
 /* Window style: bits 0-1 the border (1 single line, 2 double line, 0 and 3
  * spaces), bit 2 a drop shadow in the rectangle's last column and row. */
