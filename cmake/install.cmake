@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(KORVEL_PUBLIC_HEADERS korvel.h linux.h mmalloc.h platform.h rxtx.h types.h uart.h userint.h)
+set(KORVEL_PUBLIC_HEADERS dialogs.h korvel.h linux.h mmalloc.h platform.h rxtx.h types.h uart.h userint.h)
 list(TRANSFORM KORVEL_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/korvel/)
 install(FILES ${KORVEL_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
 

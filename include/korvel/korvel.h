@@ -4,6 +4,7 @@
 #ifndef KORVEL_KORVEL_H
 #define KORVEL_KORVEL_H
 
+#include <korvel/dialogs.h>
 #include <korvel/linux.h>
 #include <korvel/mmalloc.h>
 #include <korvel/rxtx.h>
