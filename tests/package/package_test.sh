@@ -37,6 +37,7 @@ grep -x 'CMAKE_BUILD_TYPE:STRING=Release' "$WORK/build/CMakeCache.txt" >/dev/nul
 (cd "$P" && find . -type f | sort) > "$WORK/installed"
 cat > "$WORK/installed.expected" <<'LIST'
 ./bin/korvel
+./include/korvel/dialogs.h
 ./include/korvel/korvel.h
 ./include/korvel/linux.h
 ./include/korvel/mmalloc.h
