@@ -2,6 +2,9 @@
 # which compile the same files freestanding.
 set(KORVEL_CORE_SOURCES
   cp437.cpp
+  dialog_form.cpp
+  dialog_input.cpp
+  field_edit.cpp
   mmalloc.cpp
   rxtx.cpp
   rxtx_keys.cpp
