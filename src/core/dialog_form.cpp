@@ -66,7 +66,7 @@ int16_t FieldWidth(const FormField& f)
         char a[field::kNumberRoom + 1], b[field::kNumberRoom + 1];
         const auto la = static_cast<int16_t>(std::strlen(field::FormatNumber(a, f.min)));
         const auto lb = static_cast<int16_t>(std::strlen(field::FormatNumber(b, f.max)));
-        return la > lb ? la : lb;
+        return static_cast<int16_t>((la > lb ? la : lb) + 1);  // and the cursor after the last digit
     }
     case kFieldChoice: {
         if (f.choices == nullptr || f.count < 1)
@@ -82,6 +82,19 @@ int16_t FieldWidth(const FormField& f)
     }
     default: return -1;
     }
+}
+
+// What a number field says when its value is out of range: "Enter a number
+// from MIN to MAX". out holds kRangeMessageMax + 1 bytes.
+constexpr int kRangeMessageMax = 20 + 11 + 4 + 11;
+int16_t RangeMessage(char* out, const FormField& f)
+{
+    char* p = append::Str(out, "Enter a number from ");
+    p = append::Num(p, static_cast<int>(f.min));
+    p = append::Str(p, " to ");
+    p = append::Num(p, static_cast<int>(f.max));
+    *p = '\0';
+    return static_cast<int16_t>(p - out);
 }
 
 class Form {
@@ -130,6 +143,7 @@ private:
 bool Form::Measure(int16_t x, int16_t y)
 {
     int16_t widest = 0;
+    int16_t message = 0;
     for (int16_t i = 0; i < n_; ++i) {
         const int16_t label = ShortLength(fields_[i].label);
         const int16_t width = FieldWidth(fields_[i]);
@@ -138,8 +152,15 @@ bool Form::Measure(int16_t x, int16_t y)
         label_width_ = label > label_width_ ? label : label_width_;
         widest = width > widest ? width : widest;
         widths_[i] = width;
+        if (fields_[i].kind == kFieldNumber) {
+            char text[kRangeMessageMax + 1];
+            const int16_t n = RangeMessage(text, fields_[i]);
+            message = n > message ? n : message;
+        }
     }
-    const int inner = label_width_ + widest + 3;  // a space before, between and after
+    // A space before, between and after; a number's range message fits whole.
+    int inner = label_width_ + widest + 3;
+    inner = inner > message + 2 ? inner : message + 2;
     inner_ = static_cast<int16_t>(inner > kLeastInner ? inner : kLeastInner);
     const int right = x + inner_ + 2;  // the frame's two sides and the shadow
     const int bottom = y + n_ + 4;
@@ -177,7 +198,7 @@ void Form::PaintRow(int16_t row)
         if (IsChoice(i))
             PaintChoice(i, row, attr);
         else
-            field::Paint(edits_[i], win_, FieldCol(label_width_), row, attr);
+            field::Paint(edits_[i], win_, FieldCol(label_width_), row, attr, focus_ == i);
     } else if (row == MessageRow()) {
         char blank[kScreenCols + 1];
         std::memset(blank, ' ', static_cast<size_t>(inner_));
@@ -229,12 +250,8 @@ bool Form::Check(int16_t i)
     if (f.kind == kFieldNumber) {
         int32_t v = 0;
         if (!field::ParseNumber(edits_[i].text, &v) || v < f.min || v > f.max) {
-            char text[64];
-            char* p = append::Str(text, "Enter a number from ");
-            p = append::Num(p, static_cast<int>(f.min));
-            p = append::Str(p, " to ");
-            p = append::Num(p, static_cast<int>(f.max));
-            *p = '\0';
+            char text[kRangeMessageMax + 1];
+            RangeMessage(text, f);
             Refuse(text);
             return false;
         }

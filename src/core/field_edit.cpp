@@ -110,15 +110,16 @@ bool Key(Field& f, KeyCode key)
     return true;
 }
 
-void Paint(const Field& f, Window* win, int16_t col, int16_t row, uint8_t attr)
+void Paint(const Field& f, Window* win, int16_t col, int16_t row, uint8_t attr, bool focused)
 {
+    const uint16_t first = focused ? f.first : 0;
     const int r = win->top + row;
     Cell* cells = win->screen + r * kScreenCols;
     for (int i = 0; i < f.width; ++i) {
         const int c = win->left + col + i;
         if (c >= win->right)
             break;
-        const int at = f.first + i;
+        const int at = first + i;
         uint8_t ch = ' ';
         if (at < f.len)
             ch = f.mode == Mode::kHidden ? '*' : static_cast<uint8_t>(f.text[at]);

@@ -31,8 +31,9 @@ void Start(Field& f, char* work, uint16_t room, const char* initial, int16_t wid
 bool Key(Field& f, KeyCode key);
 
 // Writes the field's width cells into win at (col, row), relative to the
-// window, in attr.
-void Paint(const Field& f, Window* win, int16_t col, int16_t row, uint8_t attr);
+// window, in attr: where the cursor has it scrolled, or from the start of the
+// text for a field without the focus.
+void Paint(const Field& f, Window* win, int16_t col, int16_t row, uint8_t attr, bool focused = true);
 
 // The window column of the cell the cursor is on, for a field at col.
 inline int16_t CursorColumn(const Field& f, int16_t col) { return static_cast<int16_t>(col + f.cursor - f.first); }
