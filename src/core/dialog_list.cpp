@@ -92,7 +92,7 @@ bool ListDialog::Open(const MarkLook& look, int16_t start, IsOn on, const void* 
     if (slice_.Cut())
         listview::DrawMarks(win_, slice_);
     WinTx(win_);
-    Park();
+    parked_ = false;
     return true;
 }
 
@@ -129,7 +129,7 @@ void ListDialog::Changed(int16_t line)
     DrawLine(line);
     // Only the sign between the brackets changed.
     listview::SendCell(win_, kMarkCol + 1, static_cast<int16_t>(slice_.Row(line) + 1));
-    Park();
+    parked_ = false;
 }
 
 void ListDialog::MoveTo(int16_t n, int16_t first)
@@ -153,7 +153,7 @@ void ListDialog::MoveTo(int16_t n, int16_t first)
         listview::DrawMarks(win_, slice_);
         listview::SendSlice(win_, slice_, before.MoreAbove(), before.MoreBelow());
     }
-    Park();
+    parked_ = false;
 }
 
 // The next line after the highlighted one, round the end, whose hot letter
@@ -175,6 +175,9 @@ KeyCode ListDialog::Next()
 {
     const auto last = static_cast<int16_t>(list_->count - 1);
     for (;;) {
+        if (!parked_)
+            Park();
+        parked_ = true;
         const KeyCode key = RxByte();
         switch (key) {
         case ' ':

@@ -57,6 +57,7 @@ private:
     int16_t right_ = 0;   // the frame's right column, on the screen
     int16_t bottom_ = 0;  // the box's bottom row, shadow included
     int16_t inner_ = 0;   // columns inside the frame
+    bool parked_ = false; // the cursor is on the highlighted mark since the last send
 };
 
 // What a dialog returns when a key other than Enter ended it: Escape or ^Z,
