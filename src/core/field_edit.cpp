@@ -151,28 +151,6 @@ KeyCode Reader::Next()
 bool IsCancel(KeyCode key) { return key == kKeyEscape || key == kKeyCtrlZ; }
 bool IsEnter(KeyCode key) { return key == kKeyEnter || key == kKeyLineFeed; }
 
-void Copy(const Window* win, int16_t row, RowCopy& out)
-{
-    const Cell* cells = win->screen + (win->top + row) * kScreenCols;
-    for (int c = win->left; c <= win->right; ++c)
-        out.cells[c] = cells[c];
-}
-
-void SendChanged(Window* win, int16_t row, const RowCopy& before)
-{
-    const auto r = static_cast<int16_t>(win->top + row);
-    const Cell* cells = win->screen + r * kScreenCols;
-    int16_t from = -1, to = -1;
-    for (int16_t c = win->left; c <= win->right; ++c)
-        if (cells[c] != before.cells[c]) {
-            if (from < 0)
-                from = c;
-            to = c;
-        }
-    if (from >= 0)
-        TxRect(win->screen, from, r, to, r);
-}
-
 char* FormatNumber(char* out, int32_t n)
 {
     char* end = append::Num(out, static_cast<int>(n));

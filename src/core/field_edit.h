@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "dialog_send.h"
 #include "korvel/userint.h"
 
 namespace field {
@@ -54,25 +55,15 @@ private:
 bool IsCancel(KeyCode key);
 bool IsEnter(KeyCode key);
 
-// Paints row `row` of win with paint(win, row), then sends the run of cells
-// of that row that changed, if any.
-template <class Paint>
-void RepaintRow(Window* win, int16_t row, Paint&& paint);
-
-// The cells of a window row, before a repaint.
-struct RowCopy {
-    Cell cells[kScreenCols];
-};
-void Copy(const Window* win, int16_t row, RowCopy& out);
-void SendChanged(Window* win, int16_t row, const RowCopy& before);
-
+// Paints row `row` of win with paint(win, row), then sends the cells of the
+// row that changed.
 template <class Paint>
 void RepaintRow(Window* win, int16_t row, Paint&& paint)
 {
-    RowCopy before;
-    Copy(win, row, before);
+    dialog::RowCells before;
+    dialog::Keep(win, row, 0, static_cast<int16_t>(win->right - win->left), &before);
     paint(win, row);
-    SendChanged(win, row, before);
+    dialog::SendChanged(win, before);
 }
 
 // A decimal number as text: at least kNumberRoom + 1 bytes.
