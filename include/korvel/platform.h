@@ -66,6 +66,12 @@ public:
     // library counts the time its waits took instead, each WaitInput that
     // returns false as its whole limit.
     virtual int64_t Millis() { return -1; }
+    // The session is over (a line hung up, a client left, an idle limit
+    // passed, the keyboard's input ended): no key will come and nothing sent
+    // reaches anyone. The library then answers every key read with
+    // kKeyHangup, so that menus and dialogs return and the program unwinds
+    // through its own code. Default: never.
+    virtual bool Ended() { return false; }
 };
 
 // The platform in use. Using the library before one is installed is a

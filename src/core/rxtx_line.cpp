@@ -2,7 +2,7 @@
 
 namespace {
 
-bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ; }
+bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ || k == kKeyHangup; }
 bool IsEnter(KeyCode k) { return k == kKeyEnter || k == kKeyLineFeed; }
 bool IsExtended(KeyCode k) { return k > 0xFF; }
 

@@ -257,7 +257,7 @@ int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
             if (view.Cut() && ScrollKey(view, key))
                 break;
             WinClose(win);
-            return kKeyEscape;
+            return key == kKeyHangup ? int16_t{kResultHangup} : int16_t{kKeyEscape};
         }
     }
 }
@@ -306,6 +306,7 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             }
             break;
         }
+        case kKeyHangup: WinClose(win); return kResultHangup;
         case kKeyCtrlZ:
         case kKeyEscape:
             if (menu != &mainmenu) {
