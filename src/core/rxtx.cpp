@@ -272,15 +272,4 @@ void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))
     g_idle.due = (plat::Installed() != nullptr ? Now() : g_counted_ms) + every_ms;
 }
 
-int16_t os_printf(const char* message)
-{
-    plat::Current().PutLine(message);
-    if (Ended())
-        return kResultHangup;
-    int key = plat::Current().Getch();
-    // An extended key's scan code is taken too, so that it does not reach
-    // the next reader as a key of its own.
-    if (key == 0)
-        plat::Current().Getch();
-    return static_cast<int16_t>(key);
-}
+int16_t os_printf(const char* message) { return static_cast<int16_t>(plat::Current().Notice(message)); }

@@ -42,6 +42,9 @@ public:
     void Invalidate(uint16_t port) override;
     int64_t Millis() override;
     bool Ended() override;
+    // The local console's text as always; on a device line its user sees it
+    // too; a key is waited for only where a user sits at the console.
+    int Notice(const char* message) override;
 
     // Sends everything gathered, on the console and on every line.
     void FlushAll();

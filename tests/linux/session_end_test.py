@@ -211,6 +211,31 @@ elif SCENARIO in ("interrupt", "interrupt_default"):
     expect("status", status, 130)
     # By default ^C ends the program at once: its own end never runs.
     expect("log", read_log(), "menu -3 ended 130 why" if asked else None)
+elif SCENARIO == "table_full_telnet":
+    # The box that does not fit tells the telnet user why, and nobody has to
+    # press a key at a console that is the connection itself.
+    def talk(sock):
+        got = menu_shown(sock.fileno())
+        sock.sendall(DOWN + b"\r")
+        got = read_until(sock.fileno(), b"allows more.", got=got)
+        sock.sendall(DOWN + b"\r")
+        return got + drain(sock)
+    ours, theirs = socket.socketpair()
+    proc = subprocess.Popen([PROBE, LOG, "line", "small"], stdin=theirs, stdout=theirs,
+                            env=dict(os.environ, UI_COM1="telnet"))
+    theirs.close()
+    try:
+        got = talk(ours)
+        status = wait_exit(proc.poll)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        ours.close()
+    if b"Malloc Table Full!\a All 4 slots are taken" not in got:
+        fail(f"no message on the line: {got[-300:]!r}")
+    expect("status", status, 0)
+    expect("log", read_log(), "menu 1 ended -1 why")
 else:
     fail("no such scenario")
 print(f"ok {SCENARIO}")

@@ -4,7 +4,8 @@
  * a line in the log named by its first argument (what the menu returned,
  * and how the session ended), then KorvelLinuxStop and the values printed
  * with KorvelLinuxPrintf. The second argument is "console" or "line"; a
- * third, "intr", asks for ^C to end the session instead of the program. */
+ * third, "intr", asks for ^C to end the session instead of the program, and
+ * "small" makes the allocation table too small for the Yes/No box. */
 #include <stdio.h>
 #include <string.h>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
         KorvelLinuxFail(KORVEL_ERR_SETTING, why);
     if (argc > 3 && strcmp(argv[3], "intr") == 0)
         s.interrupt = KORVEL_INTERRUPT_SESSION;
+    /* Room for the desktop, the main menu and one window more: the Yes/No
+     * box does not fit. */
+    if (argc > 3 && strcmp(argv[3], "small") == 0 && mMallocSlots(4) != 0)
+        return 4;
     if (KorvelLinuxStart(&s, why, sizeof why) != KORVEL_OK)
         KorvelLinuxFail(KORVEL_ERR_SETTING, why);
 
