@@ -210,8 +210,10 @@ KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why
  * and restores the console as KorvelLinuxStart found it (its modes, plain
  * attributes, the ASCII character set after line drawing); what is on the
  * screen stays, the cursor where the library left it. The platform is then
- * uninstalled: standard input and output are the program's again (cooked,
- * so a "\n" printed afterwards starts a line at its left), and the
+ * uninstalled: standard input and output are the program's again (on a
+ * terminal cooked, so a "\n" printed afterwards starts a line at its left;
+ * on a telnet or stdio connection nothing does that: print with
+ * KorvelLinuxPrintf), and the
  * library must not be used until KorvelLinuxStart is called again, with the
  * same settings or others. The library's own state (screens, Comport, the
  * idle hook) stays as it was. Does nothing when no platform is started, so

@@ -269,8 +269,14 @@ def guide_links(src, problems):
     """Every link of the guide to a document of the tree reaches a file, and
     a heading of it when it names one. Pictures are left out: another
     script makes them."""
-    text = open(os.path.join(src, GUIDE), encoding="utf-8").read()
-    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    kept, in_code = [], False
+    for line in open(os.path.join(src, GUIDE), encoding="utf-8").read().split("\n"):
+        if line.startswith("```"):
+            in_code = not in_code
+        elif not in_code:
+            kept.append(line)
+    # Code spans hold brackets of their own (ESC [ H).
+    text = re.sub(r"`+[^`\n]*`+", "", "\n".join(kept))
     for m in re.finditer(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)", text):
         target = m.group(1)
         if re.match(r"[a-z]+:", target):
