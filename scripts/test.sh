@@ -53,11 +53,10 @@ tail_of() { tail -n "${2:-40}" "$1" | sed 's/^/    /'; }
 # test_output DIR TEST: the output of one test of the last ctest run in DIR.
 test_output() {
     awk -v name="$2" '
-        $0 ~ /^[0-9]+\/[0-9]+ Test: / { on = ($NF == name) }
-        on && /^<end of output>/ { on = 0 }
+        /^[0-9]+\/[0-9]+ Test: / { on = (substr($0, index($0, "Test: ") + 6) == name); out = 0; next }
+        on && /^<end of output>$/ { on = 0 }
         on && out { print }
-        on && /^-{10,}$/ { out = 1 }
-        !on { out = 0 }' "$1/Testing/Temporary/LastTest.log"
+        on && /^----------/ { out = 1 }' "$1/Testing/Temporary/LastTest.log"
 }
 
 # ctest_stage NAME DIR [VAR=VALUE...] -- CONFIGURE ARGUMENTS...: configure,
@@ -112,7 +111,8 @@ ctest_stage sanitizers build-san ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 # The protocol decoders' fuzz targets, each for a bounded time.
 fuzz_stage() {
     local log=$logs/fuzz.log t0=$SECONDS status=0 ran
-    { cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    { cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER="$(command -v clang)" \
+        -DCMAKE_CXX_COMPILER="$(command -v clang++)" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVEL_TESTS=OFF -DKORVEL_DEMO=OFF \
         -DKORVEL_BENCH=OFF -DKORVEL_INSTALL=OFF -DKORVEL_WERROR=ON -DKORVEL_SANITIZE=OFF -DKORVEL_FUZZ=ON &&
         cmake --build build-fuzz -j "$jobs"; } > "$log" 2>&1 || status=$?
