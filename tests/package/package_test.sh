@@ -153,6 +153,7 @@ drive_c_menu() {
     { c_desktop; show; } | wait_screen "$n" "the C example's desktop"
     echo "6: Name...       " | wait_reverse "$n" "the first line"
     { c_colours; show; } | wait_backgrounds "$n" "the C example's colours"
+    c_hot_letters | wait_bold "$n" "the C example's hot letters"
     T send-keys -t "t:$n" P
     echo "7: Password...   " | wait_reverse "$n" "hot letter P"
     T send-keys -t "t:$n" n Enter
@@ -192,11 +193,13 @@ drive_cpp_picklist() {
     run_in_window "$n" 80 24 "$program"
     { cpp_desktop "No fruit picked"; show; } | wait_screen "$n" "the C++ example's desktop"
     { cpp_colours 0; show; } | wait_backgrounds "$n" "the C++ example's colours"
+    cpp_hot_letters | wait_bold "$n" "the C++ example's hot letters"
     T send-keys -t "t:$n" Enter
     { cpp_desktop "No fruit picked"; box 30 7 single "[ Fruit ]" " Apple      " " Banana     " " Cherry     "; show; } |
         wait_screen "$n" "the pick list"
     printf '%s\n' "6: Pick a fruit... " "8: Apple      " | wait_reverse "$n" "Apple highlighted"
     { picklist_colours; show; } | wait_backgrounds "$n" "the pick list's colours"
+    picklist_hot_letters | wait_bold "$n" "the pick list's hot letters"
     T send-keys -t "t:$n" c Enter
     { cpp_desktop Cherry; show; } | wait_screen "$n" "Cherry in the status line"
     T send-keys -t "t:$n" Enter Down Enter
