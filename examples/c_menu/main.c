@@ -17,7 +17,7 @@ static void AskInBox(const char* title, int16_t row, char* line, char* (*read_li
     Window* box = WinOpen(GetActiveScreen(), 20, row, 45, (int16_t)(row + 2));
     if (box == NULL)
         return;
-    WinClear(box, title, ' ', 0x4F, 1);
+    WinClear(box, title, ' ', 0x6F, 1); /* a box as the library's choice boxes */
     WinTx(box);
     GoToXY(23, (int16_t)(row + 2)); /* terminal coordinates count from 1 */
     line[0] = kNameChars + 1;
