@@ -195,6 +195,7 @@ ${lines[*]}"
         run_in_window $n 80 24 "$tree/$program"
         { c_desktop; show; } | wait_screen $n "the desktop of $program"
         { c_colours; show; } | wait_backgrounds $n "the colours of $program"
+        c_hot_letters | wait_bold $n "the hot letters of $program"
         T send-keys -t "t:$n" q Enter
         expect_status $n 0
         expect_restored $n
@@ -205,6 +206,7 @@ ${lines[*]}"
         run_in_window $n 80 24 "$tree/$program"
         { cpp_desktop "No fruit picked"; show; } | wait_screen $n "the desktop of $program"
         { cpp_colours 0; show; } | wait_backgrounds $n "the colours of $program"
+        cpp_hot_letters | wait_bold $n "the hot letters of $program"
         T send-keys -t "t:$n" q Enter
         wait_text $n "Do you really want to quit?"
         T send-keys -t "t:$n" y Enter
