@@ -292,6 +292,23 @@ TEST_F(FormTest, OnALineInBytesModeShiftTabIsEscBracketZ)
     ExpectUntouched();
 }
 
+TEST_F(FormTest, TheSessionEndingAsAKeyIsReadReturnsAtOnceWithNothingChanged)
+{
+    const ScreenCells before = Now();
+    Press({'x', kTab, 'a', 'b', 'c', 'd', kTab, '7', kTab, ' ', kEnter});
+    fake.on_getch = [&] {
+        if (fake.at_key.size() == 10)
+            fake.ended = true;
+    };
+
+    EXPECT_EQ(Open(), kResultHangup);
+
+    ExpectUntouched();
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(LiveBlocks(), 1);
+    EXPECT_EQ(fake.at_key.size(), 10u) << "no key read after the end";
+}
+
 TEST_F(FormTest, TheSessionEndingWhileItWaitsLeavesTheDataAndTheScreen)
 {
     SetCOM(0, 12);

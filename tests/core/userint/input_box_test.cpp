@@ -270,6 +270,25 @@ TEST_F(InputBoxTest, ALinesEditingKeysInBytesModeEditWithoutTypingTheirTilde)
     EXPECT_STREQ(buf, "<~bc>");
 }
 
+TEST_F(InputBoxTest, TheSessionEndingAsAKeyIsReadReturnsAtOnceWithNothingChanged)
+{
+    char buf[16] = "keep";
+    const ScreenCells before = Now();
+    Press({'a', kKeyLeft, 'b', 'x'});
+    // The session ends as the third key is read: no key is asked for after it.
+    fake.on_getch = [&] {
+        if (fake.at_key.size() == 3)
+            fake.ended = true;
+    };
+
+    EXPECT_EQ(WinInputBox(10, 5, "", "p", buf, sizeof buf, 10, 0), kResultHangup);
+
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(LiveBlocks(), 1);
+    EXPECT_EQ(fake.at_key.size(), 3u);
+}
+
 TEST_F(InputBoxTest, TheSessionEndingWhileItWaitsLeavesTheBufferAndTheScreen)
 {
     SetCOM(0, 12);
