@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "append.h"
 #include "dialog_look.h"
 #include "field_edit.h"
 #include "korvel/dialogs.h"
@@ -89,12 +88,13 @@ int16_t FieldWidth(const FormField& f)
 constexpr int kRangeMessageMax = 20 + 11 + 4 + 11;
 int16_t RangeMessage(char* out, const FormField& f)
 {
-    char* p = append::Str(out, "Enter a number from ");
-    p = append::Num(p, static_cast<int>(f.min));
-    p = append::Str(p, " to ");
-    p = append::Num(p, static_cast<int>(f.max));
-    *p = '\0';
-    return static_cast<int16_t>(p - out);
+    static constexpr char kStart[] = "Enter a number from ";
+    static constexpr char kTo[] = " to ";
+    std::memcpy(out, kStart, sizeof kStart);
+    field::FormatNumber(out + std::strlen(out), f.min);
+    std::memcpy(out + std::strlen(out), kTo, sizeof kTo);
+    field::FormatNumber(out + std::strlen(out), f.max);
+    return static_cast<int16_t>(std::strlen(out));
 }
 
 class Form {
@@ -305,8 +305,6 @@ void Form::StepChoice(int16_t i, int16_t by)
     Refresh();
 }
 
-bool IsNext(KeyCode k) { return k == kKeyTab || k == kKeyDown; }
-bool IsPrevious(KeyCode k) { return k == kKeyShiftTab || k == kKeySeqShiftTab || k == kKeyUp; }
 
 int16_t Form::Run(const char* title, char* work)
 {
@@ -343,62 +341,32 @@ int16_t Form::Run(const char* title, char* work)
     WinTx(win_);
 
     field::Reader keys;
-    int16_t result;
-    for (;;) {
+    int16_t result = 1;  // still open
+    while (result == 1) {
         ParkCursor();
         const KeyCode key = keys.Next();
+        const bool on_field = focus_ < n_;
+        const bool on_choice = on_field && IsChoice(focus_);
         if (key == kKeyHangup) {
             result = kResultHangup;
-            break;
-        }
-        if (field::IsCancel(key)) {
+        } else if (field::IsCancel(key)) {
             result = kResultCancel;
-            break;
-        }
-        if (focus_ < n_) {
-            if (IsChoice(focus_)) {
-                if (key == ' ' || key == kKeyRight) {
-                    StepChoice(focus_, 1);
-                    continue;
-                }
-                if (key == kKeyLeft) {
-                    StepChoice(focus_, -1);
-                    continue;
-                }
-            } else if (field::Key(edits_[focus_], key)) {
-                const auto row = static_cast<int16_t>(focus_ + 1);
-                field::RepaintRow(win_, row, [&](Window*, int16_t r) { PaintRow(r); });
-                continue;
-            }
-            if (field::IsEnter(key) && focus_ == n_ - 1) {
-                if (Accept()) {
-                    result = 0;
-                    break;
-                }
-            } else if (IsNext(key) || field::IsEnter(key)) {
-                MoveTo(static_cast<int16_t>(focus_ + 1));
-            } else if (IsPrevious(key)) {
-                MoveTo(static_cast<int16_t>(focus_ - 1));
-            }
-            continue;
-        }
-        if (field::IsEnter(key) || key == ' ') {
-            if (focus_ == Cancel()) {
-                result = kResultCancel;
-                break;
-            }
-            if (Accept()) {
-                result = 0;
-                break;
-            }
-        } else if (IsNext(key)) {
+        } else if (on_field && !on_choice && field::Key(edits_[focus_], key)) {
+            field::RepaintRow(win_, static_cast<int16_t>(focus_ + 1), [&](Window*, int16_t r) { PaintRow(r); });
+        } else if (on_choice && (key == ' ' || key == kKeyRight || key == kKeyLeft)) {
+            StepChoice(focus_, key == kKeyLeft ? -1 : 1);
+        } else if (key == kKeyTab || key == kKeyDown || (on_field && focus_ < n_ - 1 && field::IsEnter(key))) {
             MoveTo(static_cast<int16_t>(focus_ + 1));
-        } else if (IsPrevious(key)) {
+        } else if (key == kKeyShiftTab || key == kKeySeqShiftTab || key == kKeyUp) {
             MoveTo(static_cast<int16_t>(focus_ - 1));
-        } else if (key == kKeyLeft) {
-            MoveTo(Ok());
-        } else if (key == kKeyRight) {
-            MoveTo(Cancel());
+        } else if (!on_field && (key == kKeyLeft || key == kKeyRight)) {
+            MoveTo(key == kKeyLeft ? Ok() : Cancel());
+        } else if (field::IsEnter(key) || (!on_field && key == ' ')) {
+            // The last field or a button.
+            if (focus_ == Cancel())
+                result = kResultCancel;
+            else if (Accept())
+                result = 0;
         }
     }
     WinClose(win_);

@@ -1,7 +1,5 @@
 #include "field_edit.h"
 
-#include "append.h"
-
 namespace field {
 
 namespace {
@@ -153,8 +151,20 @@ bool IsEnter(KeyCode key) { return key == kKeyEnter || key == kKeyLineFeed; }
 
 char* FormatNumber(char* out, int32_t n)
 {
-    char* end = append::Num(out, static_cast<int>(n));
-    *end = '\0';
+    // By hand rather than std::to_chars, whose every base would come along.
+    char digits[10];
+    int count = 0;
+    uint32_t v = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+        digits[count++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    char* p = out;
+    if (n < 0)
+        *p++ = '-';
+    while (count > 0)
+        *p++ = digits[--count];
+    *p = '\0';
     return out;
 }
 
