@@ -216,6 +216,37 @@ int main()
             xterm = t;
     }
 
+    // The table docs/guide.md shows, in Markdown.
+    auto cell = [](const Row& r, size_t Row::*field) { return r.there ? std::to_string(r.*field) : std::string("none"); };
+    struct Line {
+        const char* what;
+        const Row *lean, *pass, *whiptail, *dialog;
+        size_t Row::*field;
+    };
+    const Row none{};
+    const Line lines[] = {
+        {"input box: first paint", &xterm.lean_input, &xterm.pass_input, &xterm.whiptail_input, &xterm.dialog_input,
+         &Row::paint},
+        {"input box: a character typed", &xterm.lean_input, &xterm.pass_input, &xterm.whiptail_input,
+         &xterm.dialog_input, &Row::key},
+        {"input box: open, 10 characters, Enter", &xterm.lean_input, &xterm.pass_input, &xterm.whiptail_input,
+         &xterm.dialog_input, &Row::session},
+        {"form of 3 fields: first paint", &xterm.lean_form, &xterm.pass_form, &none, &xterm.dialog_form, &Row::paint},
+        {"form: a character typed", &xterm.lean_form, &xterm.pass_form, &none, &xterm.dialog_form, &Row::key},
+        {"form: open, 10 characters, Tab, Escape", &xterm.lean_form, &xterm.pass_form, &none, &xterm.dialog_form,
+         &Row::session},
+    };
+    std::printf("| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const Line& l : lines)
+        std::printf("| %s | %s | %s | %s | %s |\n", l.what, cell(*l.lean, l.field).c_str(), cell(*l.pass, l.field).c_str(),
+                    cell(*l.whiptail, l.field).c_str(), cell(*l.dialog, l.field).c_str());
+    if (!xterm.whiptail_input.there)
+        std::printf("not measured: whiptail: not installed\n");
+    if (!xterm.dialog_input.there)
+        std::printf("not measured: dialog: not installed\n");
+    std::printf("\n");
+
     if (xterm.whiptail_input.there) {
         const Row& ours = xterm.lean_input;
         const Row& theirs = xterm.whiptail_input;
