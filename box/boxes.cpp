@@ -44,6 +44,9 @@ std::string Utf8(const std::string& cp437)
     return out;
 }
 
+// A title on a frame, with a space on either side.
+std::string Title(const std::string& utf8) { return utf8.empty() ? "" : " " + Cp437(utf8) + " "; }
+
 int Width(const std::string& s) { return static_cast<int>(s.size()); }
 
 std::string Pad(std::string s, int width)
@@ -428,7 +431,7 @@ Outcome Dialog::Run()
                    static_cast<int16_t>(left_ + w_), static_cast<int16_t>(top_ + h_));
     if (win_ == nullptr)
         return Outcome{kStatusEscape, ""};
-    WinClear(win_, r_.title.empty() ? "" : (" " + Cp437(r_.title) + " ").c_str(), ' ', kBoxAttr, kBoxStyle);
+    WinClear(win_, Title(r_.title).c_str(), ' ', kBoxAttr, kBoxStyle);
     for (size_t i = 0; i < lines_.size(); ++i)
         WinPairXY(win_, 2, static_cast<int16_t>(text_top_ + static_cast<int>(i)), kBoxAttr, lines_[i].c_str());
     Paint();
@@ -586,7 +589,7 @@ Outcome Gauge(const Request& r, std::FILE* input)
     const int y = r.top_left ? 0 : (kShownRows - 5) / 2;
     GaugeBox g{};
     if (WinGaugeOpen(&g, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w + 1),
-                     Cp437(r.title).c_str(), text.c_str()) != 0)
+                     Title(r.title).c_str(), text.c_str()) != 0)
         return Outcome{kStatusEscape, ""};
     WinGaugeSet(&g, static_cast<int16_t>(std::min(r.percent, 100)));
     auto number = [](const std::string& s, int* out) {
@@ -660,7 +663,7 @@ Outcome TextBox(const Request& r, const std::string& file)
     h = std::clamp(h, 3, kMaxHeight);
     const int x = r.top_left ? 0 : (kScreenCols - w - 1) / 2;
     const int y = r.top_left ? 0 : (kShownRows - h - 1) / 2;
-    const std::string title = Cp437(r.title);
+    const std::string title = Title(r.title);
     TextView view{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w + 1),
                   static_cast<int16_t>(h + 1), title.c_str(), text.c_str(), nullptr, nullptr, nullptr, 0};
     const int16_t result = WinTextViewer(&view);
