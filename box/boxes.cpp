@@ -257,9 +257,15 @@ void Dialog::PaintList()
             row[1] = '*';
         if (line < static_cast<int>(rows_.size()) && r_.kind == Kind::kRadioList && radio_ == line)
             row[1] = '*';
-        const uint8_t attr = line == current_ && focused ? kLineOn : kBoxAttr;
-        WinPairXY(win_, static_cast<int16_t>(list_col_), static_cast<int16_t>(list_top_ + i), attr,
-                  Pad(row, list_w_).c_str());
+        // A menu's line is highlighted whole; a list's only in its mark, as
+        // whiptail shows them, so that a move costs two cells.
+        const bool on = line == current_ && focused;
+        const bool whole = r_.kind == Kind::kMenu;
+        WinPairXY(win_, static_cast<int16_t>(list_col_), static_cast<int16_t>(list_top_ + i),
+                  on && whole ? kLineOn : kBoxAttr, Pad(row, list_w_).c_str());
+        if (on && !whole)
+            WinPairXY(win_, static_cast<int16_t>(list_col_ + 1), static_cast<int16_t>(list_top_ + i), kLineOn,
+                      row.substr(1, 1).c_str());
         // Marks of lines out of view, beside the list.
         const char* mark = " ";
         if (i == 0 && first_ > 0)
@@ -657,25 +663,29 @@ Outcome TextBox(const Request& r, const std::string& file)
         if (w <= 0)
             w = widest + 4;
         if (h <= 0)
-            h = lines + 2;
+            h = lines + 6;
     }
     w = std::clamp(w, 11, kMaxWidth);
-    h = std::clamp(h, 3, kMaxHeight);
+    h = std::clamp(h, 7, kMaxHeight);
+    // As many rows of text as whiptail shows in a box of that height (it
+    // keeps a blank row above and three rows for its button below): the
+    // viewer's frame around them, and its shadow.
+    const int view_h = h - 3;
     const int x = r.top_left ? 0 : (kScreenCols - w - 1) / 2;
-    const int y = r.top_left ? 0 : (kShownRows - h - 1) / 2;
+    const int y = r.top_left ? 0 : (kShownRows - view_h) / 2;
     const std::string title = Title(r.title);
     TextView view{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w + 1),
-                  static_cast<int16_t>(h + 1), title.c_str(), text.c_str(), nullptr, nullptr, nullptr, 0};
+                  static_cast<int16_t>(view_h), title.c_str(), text.c_str(), nullptr, nullptr, nullptr, 0};
     const int16_t result = WinTextViewer(&view);
     return Outcome{result == 0 ? kStatusOk : kStatusEscape, ""};
 }
 
 }  // namespace
 
-Outcome Run(const Request& r, const std::string& file, std::FILE* input)
+Outcome Run(const Request& r, const std::string& file, std::FILE* input, bool colour)
 {
     SetCOM(kPortConsole, kDivisor9600);
-    Colormode = 1;
+    Colormode = colour ? 1 : 0;
     mMallocInit();
     Screen* desktop = CreateScreen(static_cast<Cell>(kDesktopAttr << 8 | ' '));
     if (desktop == nullptr)

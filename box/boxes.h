@@ -19,7 +19,8 @@ struct Outcome {
 
 // Runs the box of the request on the started platform; for --textbox,
 // file is the file's text, and --gauge reads its percentages from input.
-Outcome Run(const Request& r, const std::string& file, std::FILE* input);
+// colour: draw in colour (else in black and white: reverse and bold only).
+Outcome Run(const Request& r, const std::string& file, std::FILE* input, bool colour);
 
 // Lines of text (code page 437) wrapped at width columns: at the newlines,
 // and between words where a line is longer; a word longer than the width

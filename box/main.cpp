@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -66,6 +67,17 @@ bool HasAlternateScreen(const char* term)
     return false;
 }
 
+// Terminals without colour, as their names tell: whiptail draws in black
+// and white there, and so, sending no colours they cannot show, does
+// korvel-box (^B still switches colour on).
+bool HasColour(const char* term)
+{
+    if (term == nullptr)
+        return true;
+    const std::string_view t(term);
+    return !(t.substr(0, 2) == "vt" || t == "dumb");
+}
+
 void WriteAll(int fd, const std::string& s)
 {
     size_t done = 0;
@@ -107,6 +119,13 @@ bool ReadFile(const std::string& path, std::string* out, std::string* why)
 }
 
 }  // namespace
+
+// The C++ runtime's own handler for an exception nobody catches prints its
+// type through a demangler that alone is a sixth of the program; korvel-box
+// throws none of its own, and aborts just the same without it.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int main(int argc, char** argv)
 {
@@ -159,7 +178,7 @@ int main(int argc, char** argv)
     if (alternate)
         WriteAll(1, "\x1B[?1049h");
 
-    box::Outcome out = box::Run(r, file, stdin);
+    box::Outcome out = box::Run(r, file, stdin, HasColour(s.term));
     const int ended = KorvelLinuxEnded(reason, sizeof reason);
     KorvelLinuxStop();
     if (alternate)
