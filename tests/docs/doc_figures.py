@@ -75,6 +75,11 @@ TABLES = [
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
      "bench_sessions"),
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
+    ("korvel-box bytes, xterm-256color", "README.md",
+     "| bytes, TERM=xterm-256color | korvel-box lean | whiptail | share |", "bench_box_bytes"),
+    ("korvel-box bytes, vt220", "README.md", "| bytes, TERM=vt220 | korvel-box lean | whiptail | share |",
+     "bench_box_bytes"),
+    ("korvel-box size", "README.md", "| what | code | data | bss |", "bench_box_size"),
     ("input box and form bytes", os.path.join("docs", "guide.md"),
      "| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |", "bench_fields"),
 ]
@@ -167,7 +172,12 @@ def parse_fields(out):
     return {}
 
 
-PARSERS = {"bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
+def parse_box(out):
+    not_measured(out)  # whiptail missing
+    return {}
+
+
+PARSERS = {"bench_box_bytes": parse_box, "bench_box_size": parse_box, "bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
            "bench_escape_console": parse_escape, "bench_pace": parse_pace}
 
 

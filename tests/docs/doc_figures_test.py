@@ -58,6 +58,9 @@ def outputs():
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
         "bench_fields": doc_table("input box and form bytes") + "\n0 targets missed\n",
+        "bench_box_bytes": doc_table("korvel-box bytes, xterm-256color") + "\n"
+                           + doc_table("korvel-box bytes, vt220") + "\n0 targets missed\n",
+        "bench_box_size": doc_table("korvel-box size"),
     }
 
 

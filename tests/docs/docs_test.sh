@@ -10,6 +10,7 @@
 #            command against .ci/run, the install lines, korvel --help,
 #            man korvel, and the examples built against the installed copy
 #   console  korvel in a terminal, with the dialogue and with --console
+#   box      the examples of korvel-box in a terminal, answered
 #   pty      a socat pty pair, korvel on one end, picocom on the other
 #   stdio    the whole program served by socat, with the raw clients
 #   telnet   served by socat, by systemd-socket-activate, by the contrib
@@ -41,6 +42,7 @@ else
     export PREFIX=$WORK/prefix
     mkdir -p "$PREFIX/bin"
     ln -s "$KORVEL" "$PREFIX/bin/korvel"
+    ln -s "$BUILD/box/korvel-box" "$PREFIX/bin/korvel-box"
 fi
 export PATH=$PREFIX/bin:$PATH
 # A line that a command does not name is no real serial port.
@@ -179,6 +181,15 @@ scenario_setup() {
     MANWIDTH=80 bash -c "$cmd" > "$WORK/man" 2> "$WORK/man.err" || fail "$cmd failed: $(cat "$WORK/man.err")"
     grep -F "korvel - windows, menus and dialog boxes" "$WORK/man" > /dev/null || fail "$cmd shows another page"
 
+    doc cmd box_help
+    bash -c "$cmd" > "$WORK/box_help" 2> "$WORK/box_help.err" || fail "$cmd did not exit 0"
+    grep -F "Usage: korvel-box" "$WORK/box_help" > /dev/null || fail "$cmd shows no usage"
+    [ ! -s "$WORK/box_help.err" ] || fail "$cmd wrote to standard error: $(cat "$WORK/box_help.err")"
+    doc cmd box_man
+    [ "$(man -w korvel-box)" = "$PREFIX/share/man/man1/korvel-box.1" ] || fail "man finds $(man -w korvel-box)"
+    MANWIDTH=80 bash -c "$cmd" > "$WORK/box_man" 2> "$WORK/box_man.err" || fail "$cmd failed: $(cat "$WORK/box_man.err")"
+    grep -F "korvel-box - whiptail's dialog boxes" "$WORK/box_man" > /dev/null || fail "$cmd shows another page"
+
     # The examples, built against the installed copy in the order shown.
     local lines=() name
     for name in example_cmake_configure example_cmake_build example_make pkg_config_path example_gxx example_gcc; do
@@ -235,6 +246,34 @@ scenario_console() {
     T send-keys -t t:1 C-c
     expect_status 1 130
     expect_restored 1
+}
+
+# The examples of korvel-box: a message box, a menu whose answer the shell
+# keeps, a question in lean mode, each answered as its text asks.
+scenario_box() {
+    local cmd
+    doc cmd box_msgbox
+    run_in_window 0 80 24 bash -c "$cmd"
+    wait_text 0 "korvel-box draws this box."
+    T send-keys -t t:0 Enter
+    expect_status 0 0
+    expect_restored 0
+    expect_stderr 0 ""
+
+    doc cmd box_menu
+    # The window's standard error goes to a file: the swap needs the terminal there.
+    run_in_window 1 80 24 bash -c "exec 2>/dev/tty; $cmd; printf '%s' \"\$choice\" > '$WORK/choice'"
+    wait_text 1 "Choose a fruit:"
+    T send-keys -t t:1 Down Enter
+    expect_status 1 0
+    [ "$(cat "$WORK/choice")" = pear ] || fail "$cmd: the shell kept '$(cat "$WORK/choice")', not pear"
+
+    doc cmd box_lean
+    run_in_window 2 80 24 bash -c "$cmd"
+    wait_text 2 "Reboot now?"
+    T send-keys -t t:2 Tab Enter
+    expect_status 2 1
+    expect_restored 2
 }
 
 scenario_pty() {
@@ -500,7 +539,7 @@ scenario_bare() {
 
 cd "$SRC"
 case $SCENARIO in
-setup | console | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
+setup | console | box | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 
