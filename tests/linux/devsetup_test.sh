@@ -83,15 +83,15 @@ wait_status "router:2323 (ssh)"
 
 K s Enter
 wait_text 0 "┌─[ Services ]──────┐"
-wait_text 0 "│ [X] SSH server    │"
+wait_text 0 "│>[X] SSH server    │"
 K Down Space
-wait_text 0 "│ [X] Telnet server │"
+wait_text 0 "│>[X] Telnet server │"
 K Enter
 gone "[ Services ]"
 wait_status "4 services"
 
 K b Enter
-wait_text 0 "│ (*) 9600   │"
+wait_text 0 "│>(*) 9600   │"
 K Down Space Enter
 gone "[ Baud ]"
 wait_status "19200 baud"
