@@ -41,20 +41,22 @@ static int32_t log_count;
 static FILE* log_file;
 static long log_read; /* how far LOG has been read */
 
+/* A line in code page 437, as the screen shows it and as the dialogs hand
+ * back what was typed. */
 static void Log(const char* text)
 {
     if (log_count == kLogLines) {
         memmove(log_lines[0], log_lines[1], sizeof log_lines - sizeof log_lines[0]);
         --log_count;
     }
-    /* The file may hold UTF-8: the screen shows code page 437. */
-    StrUtf8ToCp437(log_lines[log_count++], kLogWidth, text);
+    snprintf(log_lines[log_count++], kLogWidth, "%s", text);
 }
 
 /* Takes in the whole lines appended to LOG since the last look. */
 static int ReadLog(void)
 {
     char line[kLogWidth * 4];
+    char cp437[kLogWidth];
     int added = 0;
     if (log_file == NULL)
         return 0;
@@ -65,7 +67,9 @@ static int ReadLog(void)
         if (n == 0 || line[n - 1] != '\n')
             break; /* not whole yet: read again later */
         line[n - 1] = '\0';
-        Log(line);
+        /* The file holds UTF-8. */
+        StrUtf8ToCp437(cp437, sizeof cp437, line);
+        Log(cp437);
         log_read = ftell(log_file);
         ++added;
     }

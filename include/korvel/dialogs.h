@@ -39,8 +39,8 @@ enum { kResultCancel = -2 };
  *
  * Each line is drawn as " [X] text" (radio: " (*) text") in the dialogs'
  * box colours; the box is the longest text + 9 columns wide and the lines
- * shown + 3 rows high, shadow included. The line the keys act on has its
- * mark in reverse video, with the terminal's cursor in it. */
+ * shown + 3 rows high, shadow included. The line the keys act on has a '>'
+ * before its mark, and the terminal's cursor after it. */
 typedef struct ListBox {
     int16_t x;
     int16_t y;

@@ -220,14 +220,15 @@ void Form::Refresh()
 
 void Form::ParkCursor()
 {
-    if (focus_ == Ok())
-        field::Park(win_, static_cast<int16_t>(OkCol() + 1), ButtonRow());
-    else if (focus_ == Cancel())
-        field::Park(win_, static_cast<int16_t>(CancelCol() + 1), ButtonRow());
-    else if (IsChoice(focus_))
-        field::Park(win_, static_cast<int16_t>(FieldCol(label_width_) + 1), static_cast<int16_t>(focus_ + 1));
-    else
-        field::Park(win_, field::CursorColumn(edits_[focus_], FieldCol(label_width_)), static_cast<int16_t>(focus_ + 1));
+    int16_t col = static_cast<int16_t>(FieldCol(label_width_) + 1);  // a choice's first letter
+    int16_t row = static_cast<int16_t>(focus_ + 1);
+    if (focus_ >= n_) {
+        col = static_cast<int16_t>((focus_ == Ok() ? OkCol() : CancelCol()) + 1);
+        row = ButtonRow();
+    } else if (!IsChoice(focus_)) {
+        col = field::CursorColumn(edits_[focus_], FieldCol(label_width_));
+    }
+    field::Park(win_, col, row);
 }
 
 const char* Form::TextOf(int16_t i) const

@@ -10,9 +10,11 @@ namespace dialog {
 
 namespace {
 
-// Columns of a line inside the frame: a space, the mark's three cells, a
-// space, the text and a space.
-constexpr int16_t kMarkCol = 2;  // the opening bracket, from the frame's left edge
+// Columns of a line inside the frame: the pointer ('>' on the highlighted
+// line), the mark's three cells, a space, the text and a space.
+constexpr int16_t kPointerCol = 1;  // from the frame's left edge
+constexpr int16_t kMarkCol = 2;     // the opening bracket
+constexpr char kPointer[] = ">";
 constexpr int16_t kTextCol = 6;
 constexpr int16_t kAround = kTextCol;  // columns inside the frame besides the text
 constexpr size_t kTitleMax = sizeof(Window{}.title) - 1;
@@ -104,22 +106,35 @@ void ListDialog::DrawLine(int16_t line)
     const size_t n = std::strlen(list_->lines[line]);
     std::memcpy(text + kTextCol - 1, list_->lines[line], n);
     const auto row = static_cast<int16_t>(slice_.Row(line) + 1);
+    text[0] = line == h_ ? kPointer[0] : ' ';
+    text[kMarkCol - 1] = look_.open;
+    text[kMarkCol] = on_(marks_, line) ? look_.on : ' ';
+    text[kMarkCol + 1] = look_.close;
     WinPairXY(win_, 1, row, kBoxAttr, text);
-    const char mark[4] = {look_.open, on_(marks_, line) ? look_.on : ' ', look_.close, '\0'};
-    WinPairXY(win_, kMarkCol, row, line == h_ ? kButtonOn : kBoxAttr, mark);
 }
 
-void ListDialog::SendMark(int16_t line)
+// Sends the pointer cells of lines from and to (in view, from above to), as
+// one rectangle: between neighbours, the rows share the attribute.
+void ListDialog::SendPointers(int16_t from, int16_t to)
 {
-    const auto c = static_cast<int16_t>(win_->left + kMarkCol);
-    const auto r = static_cast<int16_t>(win_->top + slice_.Row(line) + 1);
-    TxRect(win_->screen, c, r, static_cast<int16_t>(c + 2), r);
+    const auto c = static_cast<int16_t>(win_->left + kPointerCol);
+    TxRect(win_->screen, c, static_cast<int16_t>(win_->top + slice_.Row(from) + 1), c,
+           static_cast<int16_t>(win_->top + slice_.Row(to) + 1));
 }
 
-// The cursor on the highlighted line's mark, where the terminal shows it.
+// The cursor after the highlighted line's pointer, where a terminal shows
+// which line the keys act on; the sends that leave it there need no move.
 void ListDialog::Park()
 {
-    GoToXY(static_cast<int16_t>(win_->left + kMarkCol + 2), static_cast<int16_t>(win_->top + slice_.Row(h_) + 2));
+    GoToXY(static_cast<int16_t>(win_->left + kMarkCol + 1), static_cast<int16_t>(win_->top + slice_.Row(h_) + 2));
+}
+
+// A send left the cursor where Park puts it: a repaint puts it back there.
+void ListDialog::Parked()
+{
+    CursorX = static_cast<int16_t>(win_->left + kMarkCol + 1);
+    CursorY = static_cast<int16_t>(win_->top + slice_.Row(h_) + 2);
+    parked_ = true;
 }
 
 void ListDialog::Changed(int16_t line)
@@ -145,14 +160,23 @@ void ListDialog::MoveTo(int16_t n, int16_t first)
     if (slice_.first == before.first) {
         DrawLine(was);
         DrawLine(h_);
-        SendMark(was);
-        SendMark(h_);
-    } else {
-        for (int16_t i = slice_.first; i < slice_.first + slice_.shown; ++i)
-            DrawLine(i);
-        listview::DrawMarks(win_, slice_);
-        listview::SendSlice(win_, slice_, before.MoreAbove(), before.MoreBelow());
+        if (h_ == was + 1) {
+            SendPointers(was, h_);  // ends after the new pointer
+            Parked();
+        } else if (h_ == was - 1) {
+            SendPointers(h_, was);
+            parked_ = false;
+        } else {
+            SendPointers(was, was);
+            SendPointers(h_, h_);
+            Parked();
+        }
+        return;
     }
+    for (int16_t i = slice_.first; i < slice_.first + slice_.shown; ++i)
+        DrawLine(i);
+    listview::DrawMarks(win_, slice_);
+    listview::SendSlice(win_, slice_, before.MoreAbove(), before.MoreBelow());
     parked_ = false;
 }
 

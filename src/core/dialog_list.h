@@ -40,8 +40,9 @@ public:
 
 private:
     void DrawLine(int16_t line);
-    void SendMark(int16_t line);
+    void SendPointers(int16_t from, int16_t to);
     void Park();
+    void Parked();
     // Highlights line n, with the lines from `first` in view first when that
     // is 0 or more.
     void MoveTo(int16_t n, int16_t first = -1);
@@ -57,7 +58,7 @@ private:
     int16_t right_ = 0;   // the frame's right column, on the screen
     int16_t bottom_ = 0;  // the box's bottom row, shadow included
     int16_t inner_ = 0;   // columns inside the frame
-    bool parked_ = false; // the cursor is on the highlighted mark since the last send
+    bool parked_ = false; // the cursor is after the highlighted line's pointer
 };
 
 // What a dialog returns when a key other than Enter ended it: Escape or ^Z,

@@ -86,15 +86,12 @@ void Recount(Viewer& v)
     }
 }
 
-// Line i's text and its end (before a '\r' that precedes its '\n').
-const char* LineOf(Viewer& v, int32_t i, const char** end)
+// Where line i starts; it ends at a '\n' or the NUL.
+const char* LineOf(Viewer& v, int32_t i)
 {
     if (v.view->text == nullptr) {
         const char* s = v.view->line(i, v.view->context);
-        if (s == nullptr)
-            s = "";
-        *end = s + std::strlen(s);
-        return s;
+        return s != nullptr ? s : "";
     }
     // From the start when that is nearer than the place kept.
     if (i < v.at_line - i) {
@@ -114,22 +111,21 @@ const char* LineOf(Viewer& v, int32_t i, const char** end)
         v.at = p;
         --v.at_line;
     }
-    const char* e = LineEnd(v.at);
-    if (*e == '\n' && e > v.at && e[-1] == '\r')
-        --e;
-    *end = e;
     return v.at;
 }
 
-// The columns from v.col that the line shows, tabs expanded and control
-// characters as '?'; the width of the line, counted to kMaxColumn at most.
-int32_t Render(const char* s, const char* end, int32_t from, int16_t cols, char* out)
+// The columns from `from` that the line shows, tabs expanded, a '\r' before
+// its '\n' left out and other control characters as '?'; the width of the
+// line, counted to kMaxColumn at most.
+int32_t Render(const char* s, int32_t from, int16_t cols, char* out)
 {
     std::memset(out, ' ', static_cast<size_t>(cols));
     out[cols] = '\0';
     int32_t column = 0;
-    for (const char* p = s; p < end && column < kMaxColumn; ++p) {
+    for (const char* p = s; *p != '\0' && *p != '\n' && column < kMaxColumn; ++p) {
         const auto c = static_cast<unsigned char>(*p);
+        if (c == '\r' && p[1] == '\n')
+            break;
         const int32_t next = c == '\t' ? (column / kTab + 1) * kTab : column + 1;
         if (c != '\t' && column >= from && column - from < cols)
             out[column - from] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
@@ -162,9 +158,7 @@ void DrawRow(Viewer& v, int16_t r)
     char out[kScreenCols + 1];
     const int32_t i = v.first + r;
     if (i < v.count) {
-        const char* end = nullptr;
-        const char* s = LineOf(v, i, &end);
-        Render(s, end, v.col, v.cols, out);
+        Render(LineOf(v, i), v.col, v.cols, out);
     } else {
         std::memset(out, ' ', static_cast<size_t>(v.cols));
         out[v.cols] = '\0';
@@ -194,9 +188,7 @@ int32_t Widest(Viewer& v)
     char out[kScreenCols + 1];
     int32_t widest = 0;
     for (int16_t r = 0; r < v.rows && v.first + r < v.count; ++r) {
-        const char* end = nullptr;
-        const char* s = LineOf(v, v.first + r, &end);
-        const int32_t w = Render(s, end, 0, 0, out);
+        const int32_t w = Render(LineOf(v, v.first + r), 0, 0, out);
         widest = w > widest ? w : widest;
     }
     return widest;
@@ -232,8 +224,12 @@ int16_t WinTextViewer(TextView* view)
     DrawPercent(v);
     WinTx(win);
 
+    bool parked = false;
     for (;;) {
-        Park();
+        // Once after what a key sent: keys that change nothing send nothing.
+        if (!parked)
+            Park();
+        parked = true;
         const KeyCode key = RxByte();
         const int32_t first = v.first;
         const int32_t col = v.col;
@@ -256,8 +252,10 @@ int16_t WinTextViewer(TextView* view)
             v.col = col > kSideStep ? col - kSideStep : 0;
         else if (key == kKeyRight && Widest(v) > col + v.cols && col + v.cols < kMaxColumn)
             v.col = col + kSideStep;
-        if (v.first != first || v.col != col)
+        if (v.first != first || v.col != col) {
             Redraw(v);
+            parked = false;
+        }
     }
 }
 

@@ -60,23 +60,18 @@ int16_t DownFrom(const Menu* menu, int16_t h, int16_t first_selectable)
     return n < menu->count ? n : first_selectable;
 }
 
-// The line `by` lines from h (up when negative) for the page keys: no further
-// than the first or the last ordinary line, and on from an unselectable line
-// in the direction of the move. h itself in a menu without an ordinary line.
+// The line `by` lines from h (up when negative) for the page keys: on from an
+// unselectable line the way the move goes, back from the end of the menu, so
+// no further than the first or the last ordinary line; h in a menu without.
 int16_t PageFrom(const Menu* menu, int16_t h, int by)
 {
-    int first = 0;
-    while (first < menu->count && Kind(menu, first) < 0)
-        ++first;
-    int last = menu->count - 1;
-    while (last > first && Kind(menu, last) < 0)
-        --last;
-    if (first > last)
-        return h;
-    int n = std::clamp(h + by, first, last);
-    while (Kind(menu, n) < 0)
-        n += by < 0 ? -1 : 1;
-    return static_cast<int16_t>(n);
+    const int n = std::clamp(h + by, 0, menu->count - 1);
+    const int step = by < 0 ? -1 : 1;
+    for (int s : {step, -step})
+        for (int i = n; i >= 0 && i < menu->count; i += s)
+            if (menu->items[i].hotkey >= 0)
+                return static_cast<int16_t>(i);
+    return h;
 }
 
 // The earliest line whose hot letter matches the key in either case, or -1.
@@ -118,14 +113,7 @@ struct MenuView : listview::Slice {
     const Menu* menu;
     MenuView* outer;
 
-    // A page key's move from h to n: the slice moves as far as the
-    // highlight, within the menu, so that the highlight keeps its row and
-    // the next lines show whole.
-    void Turn(int16_t h, int16_t n, int16_t first_selectable)
-    {
-        first = n <= first_selectable ? int16_t{0} : Clamped(first + n - h);
-        Show(n, first_selectable);
-    }
+    // f as a first line the slice can have: from 0 to that of the last slice.
     int16_t Clamped(int f) const { return static_cast<int16_t>(std::clamp(f, 0, count - shown)); }
 };
 
@@ -240,15 +228,13 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
     int16_t h = start;
     const auto last_line = static_cast<int16_t>(menu->count - 1);
 
-    // page: the slice turns with the highlight instead of following it.
-    auto move = [&](int16_t n, bool page = false) {
+    // turn: lines the slice moves first, for the page keys.
+    auto move = [&](int16_t n, int turn = 0) {
         const int16_t first = view.first;
         const bool more_above = view.MoreAbove();
         const bool more_below = view.MoreBelow();
-        if (page)
-            view.Turn(h, n, first_selectable);
-        else
-            view.Show(n, first_selectable);
+        view.first = view.Clamped(first + turn);
+        view.Show(n, first_selectable);
         if (view.first == first) {
             Redraw(win, menu, view, n, Send::kMove, h);
         } else {
@@ -314,10 +300,15 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             if (view.Cut())
                 move(last_line);
             break;
+        // The lines turn as far as the highlight moves, so that it keeps its
+        // row and the next page shows whole; the title area comes back with
+        // the first choice.
         case kKeyPageUp:
         case kKeyPageDown:
-            if (view.Cut())
-                move(PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown), true);
+            if (view.Cut()) {
+                const int16_t n = PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown);
+                move(n, n <= first_selectable ? -view.first : n - h);
+            }
             break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)

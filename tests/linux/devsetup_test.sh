@@ -2,8 +2,9 @@
 # The device set-up example in a real terminal (a UTF-8 tmux pane), on the
 # console or served over telnet to a stock client, in pass or lean wire
 # mode: the form with its checks and Shift-Tab, the check list, the radio
-# list, the input box, the firmware gauge and the log viewer following a
-# log that grows while it is open; each setting shows in the status line.
+# list, the input box (a character typed in UTF-8 among them), the firmware
+# gauge and the log viewer following a log that grows while it is open;
+# each setting shows in the status line.
 # Usage: devsetup_test.sh DEVSETUP console_pass|console_lean|telnet_pass|telnet_lean
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
@@ -82,15 +83,15 @@ wait_status "router:2323 (ssh)"
 
 K s Enter
 wait_text 0 "┌─[ Services ]──────┐"
-wait_text 0 "│ [X] SSH server    │"
+wait_text 0 "│>[X] SSH server    │"
 K Down Space
-wait_text 0 "│ [X] Telnet server │"
+wait_text 0 "│>[X] Telnet server │"
 K Enter
 gone "[ Services ]"
 wait_status "4 services"
 
 K b Enter
-wait_text 0 "│ (*) 9600   │"
+wait_text 0 "│>(*) 9600   │"
 K Down Space Enter
 gone "[ Baud ]"
 wait_status "19200 baud"
@@ -104,8 +105,8 @@ K Escape
 gone "[ Device ]"
 K d Enter
 wait_text 0 "│ lab-bench-3                    │"
-K BSpace 9 Enter
-wait_status " lab-bench-9  router:2323 (ssh)"
+K BSpace 9 é Enter
+wait_status " lab-bench-9é  router:2323 (ssh)"
 
 K f Enter
 wait_text 0 "Install firmware 2.1.0 now?"
@@ -120,10 +121,12 @@ echo "kernel: eth0 link up" >> "$LOG"
 K v Enter
 wait_text 0 "┌─[ Log ]"
 wait_text 0 "│ network: router at 192.168.7.20 port 2323, ssh"
+wait_text 0 "│ device: named lab-bench-9é"
 wait_text 0 "│ kernel: eth0 link up"
-for i in $(seq 1 30); do echo "dhcp: lease $i renewed" >> "$LOG"; done
-wait_text 0 "│ dhcp: lease 30 renewed"
-screen_of t:0 | sed -n 20p | grep -F "│ dhcp: lease 30 renewed" >/dev/null ||
+for i in $(seq 1 29); do echo "dhcp: lease $i renewed" >> "$LOG"; done
+echo "dhcp: lease 30 renewed, café" >> "$LOG"
+wait_text 0 "│ dhcp: lease 30 renewed, café"
+screen_of t:0 | sed -n 20p | grep -F "│ dhcp: lease 30 renewed, café" >/dev/null ||
     fail "the last line of the log is not on the viewer's last row"
 screen_of t:0 | sed -n 21p | grep -F " 100% ─┘" >/dev/null || fail "the viewer does not show its end"
 K Escape

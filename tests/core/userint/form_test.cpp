@@ -352,6 +352,8 @@ TEST_F(FormTest, UnusableFormsDrawNothingAndReturnMinusOne)
     };
     const ScreenCells before = Now();
     for (const Bad& c : cases) {
+        // Each case on fresh fields and a fresh desktop.
+        TearDown();
         SetUp();
         c.spoil(fields);
         EXPECT_EQ(WinForm(c.x, c.y, "", fields, c.count), -1) << c.what;
@@ -359,9 +361,7 @@ TEST_F(FormTest, UnusableFormsDrawNothingAndReturnMinusOne)
         EXPECT_EQ(fake.getch_calls, 0) << c.what;
         EXPECT_EQ(Now(), before) << c.what;
         EXPECT_EQ(LiveBlocks(), 1) << c.what;
-        TearDown();
     }
-    SetUp();
     EXPECT_EQ(WinForm(10, 4, "", nullptr, 4), -1);
     SetActiveScreen(nullptr);
     EXPECT_EQ(WinForm(10, 4, "", fields, 4), -1);

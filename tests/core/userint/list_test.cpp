@@ -12,11 +12,10 @@
 namespace {
 
 const std::string kA6F = "\x1B[m\x1B[37m\x1B[46m\x1B[1m";
-const std::string kAE0 = "\x1B[m\x1B[7m";
 
 std::string Sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
-const Legend kLegend = {{0x6F, 'o'}, {0xE0, '#'}, {0x07, 's'}, {0x74, 'd'}};
+const Legend kLegend = {{0x6F, 'o'}, {0x07, 's'}, {0x74, 'd'}};
 
 // Hot letters A, B, C, B, D and 9; the longest text makes the box 18
 // columns wide: columns 20 to 37, rows 2 to 10 with the shadow.
@@ -53,9 +52,10 @@ constexpr Rect kLongBox{20, 2, 38, 23};
 class ListTest : public UiTest {
 protected:
     // The box as rows of text: `marks` a character per line shown (' ' or
-    // the sign), from line `first`.
+    // the sign), from line `first`, the pointer on line h.
     static std::vector<std::string> Drawn(const std::vector<std::string>& texts, const std::string& title, int first,
-                                          int shown, const std::string& marks, char open = '[', char close = ']')
+                                          int shown, const std::string& marks, int h, char open = '[',
+                                          char close = ']')
     {
         size_t longest = 0;
         for (const std::string& t : texts)
@@ -71,31 +71,32 @@ protected:
         for (int i = first; i < first + shown; ++i) {
             std::string t = texts[static_cast<size_t>(i)];
             t.resize(longest, ' ');
-            rows.push_back(std::string("│ ") + open + marks[static_cast<size_t>(i - first)] + close + " " + t + " │░");
+            rows.push_back(std::string("│") + (i == h ? ">" : " ") + open + marks[static_cast<size_t>(i - first)] +
+                           close + " " + t + " │░");
         }
         rows.push_back("└" + Repeat("─", inner - 1) + (cut && below ? "v" : "─") + "┘░");
         rows.push_back(Repeat("░", inner + 3));
         return rows;
     }
 
-    static std::vector<std::string> FruitDrawn(const std::string& marks, char open = '[', char close = ']')
+    static std::vector<std::string> FruitDrawn(const std::string& marks, int h, char open = '[', char close = ']')
     {
-        return Drawn({kFruit, kFruit + kFruits}, "[ Fruit ]", 0, kFruits, marks, open, close);
+        return Drawn({kFruit, kFruit + kFruits}, "[ Fruit ]", 0, kFruits, marks, h, open, close);
     }
 
-    // The line whose mark is in reverse video at key read k, counted from the
+    // The row of the line with the pointer at key read k, counted from the
     // box's first line row, or -1 (-2 for more than one).
-    int MarkedRow(size_t k, const Rect& box) const
+    int PointerRow(size_t k, const Rect& box) const
     {
         int row = -1;
         for (int r = box.top + 1; r < box.bottom - 1; ++r)
-            if ((fake.at_key[k][r * kScreenCols + box.left + 2] >> 8) == 0xE0)
+            if ((fake.at_key[k][r * kScreenCols + box.left + 1] & 0xFF) == '>')
                 row = row == -1 ? r - box.top - 1 : -2;
         return row;
     }
 
     // At every key read, the terminal shows the box as the buffer has it, and
-    // the cursor stands on the highlighted line's mark.
+    // the cursor stands after the pointer.
     void ExpectTerminalFollows(const Rect& r) const
     {
         e2e::Terminal term;
@@ -110,10 +111,10 @@ protected:
                                                    << e2e::Describe(term.At(y, x)) << " instead of "
                                                    << e2e::Describe(want);
                 }
-            const int marked = MarkedRow(k, r);
-            ASSERT_GE(marked, 0) << "key " << k;
-            EXPECT_EQ(term.CursorRow(), r.top + 1 + marked) << "key " << k;
-            EXPECT_EQ(term.CursorCol(), r.left + 3) << "key " << k;
+            const int pointer = PointerRow(k, r);
+            ASSERT_GE(pointer, 0) << "key " << k;
+            EXPECT_EQ(term.CursorRow(), r.top + 1 + pointer) << "key " << k;
+            EXPECT_EQ(term.CursorCol(), r.left + 2) << "key " << k;
         }
     }
 };
@@ -146,7 +147,7 @@ TEST_P(CheckKeysTest, KeysMoveAndTickAndOnlyEnterWritesTheTicks)
 
     EXPECT_EQ(ticked, c.ticked);
     ASSERT_EQ(fake.at_key.size(), c.keys.size());
-    EXPECT_EQ(MarkedRow(c.keys.size() - 1, kFruitBox), c.highlight);
+    EXPECT_EQ(PointerRow(c.keys.size() - 1, kFruitBox), c.highlight);
     EXPECT_EQ(Now(), before) << "the screen as it was";
     EXPECT_EQ(LiveBlocks(), 1) << "every block of the list returned";
     ExpectTerminalFollows(kFruitBox);
@@ -185,22 +186,22 @@ TEST_F(ListTest, CheckListDrawsItsBoxWithTheTicksAndTheFirstLineHighlighted)
 
     EXPECT_EQ(WinCheckList(&list, ticked.data()), 3);
 
-    EXPECT_EQ(Text(fake.at_key[0], kFruitBox), FruitDrawn("X X   "));
-    const std::string line = "oo" + std::string(15, 'o') + "s";
-    const std::string marked = "oo###" + std::string(12, 'o') + "s";
+    EXPECT_EQ(Text(fake.at_key[0], kFruitBox), FruitDrawn("X X   ", 0));
+    const std::string line = std::string(17, 'o') + "s";
     EXPECT_EQ(Attrs(fake.at_key[0], kFruitBox, kLegend),
-              (std::vector<std::string>{std::string(17, 'o') + "d", marked, line, line, line, line, line,
-                                        std::string(17, 'o') + "s", "d" + std::string(17, 's')}));
-    EXPECT_EQ(Text(fake.at_key[2], kFruitBox), FruitDrawn("XXX   "));
+              (std::vector<std::string>{std::string(17, 'o') + "d", line, line, line, line, line, line, line,
+                                        "d" + std::string(17, 's')}));
+    EXPECT_EQ(Text(fake.at_key[2], kFruitBox), FruitDrawn("XXX   ", 1));
 
     const auto steps = Steps();
-    // The box, then the cursor on the first line's mark.
+    // The box, then the cursor after the first line's pointer.
     EXPECT_BYTES(steps[0].substr(0, Pos(3, 21).size()), Pos(3, 21));
-    EXPECT_BYTES(steps[0].substr(steps[0].size() - 7), Pos(4, 24));
-    // Down: the two marks and the cursor; no text of the lines.
-    EXPECT_BYTES(steps[1], Pos(4, 23) + kA6F + "[X]" + Pos(5, 23) + kAE0 + "[ ]" + Pos(5, 24));
-    // Space: the one cell that changed.
-    EXPECT_BYTES(steps[2], Pos(5, 24) + kAE0 + "X" + Pos(5, 24));
+    EXPECT_BYTES(steps[0].substr(steps[0].size() - Pos(4, 23).size()), Pos(4, 23));
+    // Down: the two pointers as one rectangle, which leaves the cursor after
+    // the new one.
+    EXPECT_BYTES(steps[1], Pos(4, 22) + kA6F + " " + Pos(5, 22) + ">");
+    // Space: the one cell that changed, and the cursor back.
+    EXPECT_BYTES(steps[2], Pos(5, 24) + kA6F + "X" + Pos(5, 23));
 }
 
 TEST_F(ListTest, TheBoxIsWidenedForItsTitleAsFarAsTheScreenAllows)
@@ -213,12 +214,12 @@ TEST_F(ListTest, TheBoxIsWidenedForItsTitleAsFarAsTheScreenAllows)
     EXPECT_EQ(WinCheckList(&list, ticked), 0);
     // " [ ] On  " would give 11 columns; the title takes 18 + 5.
     EXPECT_EQ(Text(fake.at_key[0], {10, 5, 32, 5})[0], "┌─[ A longer title ]─┐░");
-    EXPECT_EQ(Text(fake.at_key[0], {10, 6, 32, 6})[0], "│ [ ] On" + Sp(13) + "│░");
+    EXPECT_EQ(Text(fake.at_key[0], {10, 6, 32, 6})[0], "│>[ ] On" + Sp(13) + "│░");
 
     list.x = 62;  // room for 11 columns, not for the title
     EXPECT_EQ(WinCheckList(&list, ticked), 0);
     EXPECT_EQ(Text(fake.at_key[1], {62, 5, 79, 6}),
-              (std::vector<std::string>{"┌─[ A longer ti─┐░", "│ [ ] On" + Sp(8) + "│░"}));
+              (std::vector<std::string>{"┌─[ A longer ti─┐░", "│>[ ] On" + Sp(8) + "│░"}));
 }
 
 struct RadioCase {
@@ -248,8 +249,8 @@ TEST_P(RadioKeysTest, SpaceMarksOneLineAndEnterTakesIt)
 
     EXPECT_EQ(chosen, c.after);
     ASSERT_EQ(fake.at_key.size(), c.keys.size());
-    EXPECT_EQ(Text(fake.at_key.back(), kFruitBox), FruitDrawn(c.marks, '(', ')'));
-    EXPECT_EQ(MarkedRow(c.keys.size() - 1, kFruitBox), c.highlight);
+    EXPECT_EQ(Text(fake.at_key.back(), kFruitBox), FruitDrawn(c.marks, c.highlight, '(', ')'));
+    EXPECT_EQ(PointerRow(c.keys.size() - 1, kFruitBox), c.highlight);
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(LiveBlocks(), 1);
     ExpectTerminalFollows(kFruitBox);
@@ -277,8 +278,8 @@ TEST_F(ListTest, RadioSpaceSendsTheOldMarkAndTheNew)
 
     EXPECT_EQ(WinRadioList(&list, &chosen), 1);
 
-    EXPECT_EQ(Text(fake.at_key[0], kFruitBox), FruitDrawn("*     ", '(', ')'));
-    EXPECT_BYTES(Steps()[2], Pos(4, 24) + kA6F + " " + Pos(5, 24) + kAE0 + "*" + Pos(5, 24));
+    EXPECT_EQ(Text(fake.at_key[0], kFruitBox), FruitDrawn("*     ", 0, '(', ')'));
+    EXPECT_BYTES(Steps()[2], Pos(4, 24) + kA6F + " " + Pos(5, 24) + kA6F + "*" + Pos(5, 23));
 }
 
 // Keys that only a remote terminal sends (or the end of a session, spelt in
@@ -335,8 +336,9 @@ TEST_P(ListScrollTest, TheLinesFollowTheHighlightAndTheMarksTellWhatIsOutOfView)
 
     EXPECT_EQ(WinCheckList(&l.list, ticked.data()), 0);
 
-    EXPECT_EQ(Text(fake.at_key.back(), kLongBox), Drawn(l.texts, "[ Long ]", c.first, kLongShown, std::string(19, ' ')));
-    EXPECT_EQ(MarkedRow(fake.at_key.size() - 1, kLongBox), c.highlight - c.first);
+    EXPECT_EQ(Text(fake.at_key.back(), kLongBox),
+              Drawn(l.texts, "[ Long ]", c.first, kLongShown, std::string(19, ' '), c.highlight));
+    EXPECT_EQ(PointerRow(fake.at_key.size() - 1, kLongBox), c.highlight - c.first);
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(LiveBlocks(), 1);
     ExpectTerminalFollows(kLongBox);
@@ -376,7 +378,7 @@ TEST_F(ListTest, MovingTheLinesSendsThemAsOneRectangleAndTheMarksThatChanged)
     EXPECT_BYTES(steps[19].substr(0, 7), Pos(4, 22));
     EXPECT_NE(steps[19].find(Pos(22, 22)), std::string::npos);
     EXPECT_EQ(steps[19].find(Pos(23, 22)), std::string::npos) << "nothing of the bottom border but its mark";
-    const std::string mark_then_cursor = Pos(3, 37) + kA6F + "^" + Pos(22, 24);
+    const std::string mark_then_cursor = Pos(3, 37) + kA6F + "^" + Pos(22, 23);
     EXPECT_BYTES(steps[19].substr(steps[19].size() - mark_then_cursor.size()), mark_then_cursor);
     // The next one: the lines again, no mark.
     EXPECT_EQ(steps[20].find(Pos(3, 37)), std::string::npos);
@@ -392,7 +394,7 @@ TEST_F(ListTest, ShownLinesAreLimitedByRowsAndByAStatusLineBelow)
 
     EXPECT_EQ(WinCheckList(&l.list, ticked.data()), 8);
     EXPECT_EQ(Text(fake.at_key[1], {20, 2, 38, 9}),
-              Drawn(std::vector<std::string>(l.texts.begin(), l.texts.end()), "[ Long ]", 3, 5, "XXXXX"));
+              Drawn(std::vector<std::string>(l.texts.begin(), l.texts.end()), "[ Long ]", 3, 5, "XXXXX", 7));
 
     // A status line on row 20 takes the rows from 20 down.
     Window* status = WinOpen(screen, 0, 20, 79, 20);
@@ -402,7 +404,7 @@ TEST_F(ListTest, ShownLinesAreLimitedByRowsAndByAStatusLineBelow)
     Press({13});
     std::vector<uint8_t> none(30, 0);
     EXPECT_EQ(WinCheckList(&tall.list, none.data()), 0);
-    EXPECT_EQ(Text(fake.at_key[2], {20, 2, 38, 19}), Drawn(tall.texts, "[ Long ]", 0, 15, std::string(15, ' ')));
+    EXPECT_EQ(Text(fake.at_key[2], {20, 2, 38, 19}), Drawn(tall.texts, "[ Long ]", 0, 15, std::string(15, ' '), 0));
     StatusWin = nullptr;
     WinFastClose(status);
 }
@@ -417,8 +419,8 @@ TEST_F(ListTest, ARadioListStartsWithItsMarkedLineInView)
 
     std::string marks(19, ' ');
     marks[25 - 7] = '*';
-    EXPECT_EQ(Text(fake.at_key[0], kLongBox), Drawn(l.texts, "[ Long ]", 7, kLongShown, marks, '(', ')'));
-    EXPECT_EQ(MarkedRow(0, kLongBox), 25 - 7);
+    EXPECT_EQ(Text(fake.at_key[0], kLongBox), Drawn(l.texts, "[ Long ]", 7, kLongShown, marks, 25, '(', ')'));
+    EXPECT_EQ(PointerRow(0, kLongBox), 25 - 7);
 }
 
 TEST_F(ListTest, RepaintKeysRepaintTheScreenWithTheBoxAndKeepItOpen)
@@ -431,7 +433,7 @@ TEST_F(ListTest, RepaintKeysRepaintTheScreenWithTheBoxAndKeepItOpen)
 
     const std::string repaint = Steps()[2];
     EXPECT_BYTES(repaint.substr(0, Pos(1, 1).size()), Pos(1, 1));
-    EXPECT_BYTES(repaint.substr(repaint.size() - Pos(5, 24).size()), Pos(5, 24)) << "the cursor back on the mark";
+    EXPECT_BYTES(repaint.substr(repaint.size() - Pos(5, 23).size()), Pos(5, 23)) << "the cursor back after the pointer";
 }
 
 struct BadCase {
