@@ -83,8 +83,14 @@ private:
 
     int Buttons() const { return static_cast<int>(labels_.size()); }
     bool HasWidget() const { return IsList(r_.kind) || IsEntry(r_.kind); }
-    int Focusables() const { return Buttons() + (HasWidget() ? 1 : 0); }
-    int ButtonOf(int focus) const { return HasWidget() ? focus - 1 : focus; }
+    // The focus goes round: the text (with --scrolltext), the list or the
+    // field, the buttons.
+    int Widget() const { return text_stop_; }
+    bool WidgetFocused() const { return HasWidget() && focus_ == Widget(); }
+    int FirstButton() const { return text_stop_ + (HasWidget() ? 1 : 0); }
+    int Focusables() const { return FirstButton() + Buttons(); }
+    int ButtonOf(int focus) const { return focus - FirstButton(); }
+    void PaintText();
 
     const Request& r_;
     Screen* screen_;
@@ -93,6 +99,8 @@ private:
     int left_ = 0, top_ = 0, w_ = 0, h_ = 0;
     int text_top_ = 1;
     std::vector<std::string> lines_;  // the text, wrapped
+    int text_rows_ = 0, text_first_ = 0;  // the rows it has, the first line shown
+    int text_stop_ = 0;  // 1: the text takes the focus first, to scroll
     std::vector<std::string> labels_;
     std::vector<int> button_col_;
     int focus_ = 0;
@@ -189,9 +197,8 @@ void Dialog::Layout()
     // A list or field keeps at least one row; the text gives way to it.
     if (HasWidget()) {
         const int room_for_text = std::max(h_ - text_top_ - 1 - below - 1, 0);
-        if (static_cast<int>(lines_.size()) > room_for_text)
-            lines_.resize(static_cast<size_t>(room_for_text));
-        list_top_ = text_top_ + static_cast<int>(lines_.size()) + 1;
+        text_rows_ = std::min(static_cast<int>(lines_.size()), room_for_text);
+        list_top_ = text_top_ + text_rows_ + 1;
         const int room = std::max(h_ - below - list_top_, 1);
         shown_ = std::min(std::max(want_list, 1), room);
         if (IsList(k) && r_.list_height == 0)
@@ -199,8 +206,7 @@ void Dialog::Layout()
         list_top_ = std::min(list_top_, std::max(h_ - below - shown_, 1));
     } else {
         const int room = std::max(h_ - text_top_ - (Buttons() > 0 ? 3 : 1), 0);
-        if (static_cast<int>(lines_.size()) > room)
-            lines_.resize(static_cast<size_t>(room));
+        text_rows_ = std::min(static_cast<int>(lines_.size()), room);
     }
     if (r_.top_left) {
         left_ = 0;
@@ -243,13 +249,14 @@ void Dialog::Layout()
         field_row_ = list_top_;
         field_w_ = w_ - 4;
     }
+    text_stop_ = r_.scroll_text ? 1 : 0;
     if (k == Kind::kYesNo && r_.default_no)
-        focus_ = 1;
+        focus_ = FirstButton() + 1;
 }
 
 void Dialog::PaintList()
 {
-    const bool focused = focus_ == 0;
+    const bool focused = WidgetFocused();
     for (int i = 0; i < shown_; ++i) {
         const int line = first_ + i;
         std::string row = line < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(line)] : "";
@@ -286,7 +293,7 @@ void Dialog::PaintField()
     std::string shown = field_.substr(std::min<size_t>(static_cast<size_t>(scroll_), field_.size()));
     if (r_.kind == Kind::kPasswordBox)
         shown.assign(shown.size(), '*');
-    WinPairXY(win_, 2, static_cast<int16_t>(field_row_), focus_ == 0 ? kFieldFocus : kFieldAttr,
+    WinPairXY(win_, 2, static_cast<int16_t>(field_row_), WidgetFocused() ? kFieldFocus : kFieldAttr,
               Pad(shown, field_w_).c_str());
 }
 
@@ -294,9 +301,18 @@ void Dialog::PaintButtons()
 {
     const int16_t row = static_cast<int16_t>(h_ - 3);
     for (int b = 0; b < Buttons(); ++b) {
-        const bool on = HasWidget() ? focus_ == b + 1 : focus_ == b;
+        const bool on = focus_ == FirstButton() + b;
         WinPairXY(win_, static_cast<int16_t>(button_col_[static_cast<size_t>(b)]), row, on ? kLineOn : kButtonOff,
                   labels_[static_cast<size_t>(b)].c_str());
+    }
+}
+
+void Dialog::PaintText()
+{
+    for (int i = 0; i < text_rows_; ++i) {
+        const size_t line = static_cast<size_t>(text_first_ + i);
+        WinPairXY(win_, 2, static_cast<int16_t>(text_top_ + i), kBoxAttr,
+                  Pad(line < lines_.size() ? lines_[line] : "", w_ - 4).c_str());
     }
 }
 
@@ -333,10 +349,12 @@ void Dialog::Send()
 void Dialog::Park()
 {
     int col = left_ + 1, row = top_ + h_ - 3;
-    if (focus_ == 0 && IsList(r_.kind)) {
+    if (text_stop_ != 0 && focus_ == 0) {
+        row = top_ + text_top_;
+    } else if (WidgetFocused() && IsList(r_.kind)) {
         col = left_ + list_col_ + (r_.kind == Kind::kMenu ? 0 : 1);
         row = top_ + list_top_ + current_ - first_;
-    } else if (focus_ == 0 && IsEntry(r_.kind)) {
+    } else if (WidgetFocused() && IsEntry(r_.kind)) {
         col = left_ + 2 + cursor_ - scroll_;
         row = top_ + field_row_;
     } else if (Buttons() > 0) {
@@ -438,8 +456,7 @@ Outcome Dialog::Run()
     if (win_ == nullptr)
         return Outcome{kStatusEscape, ""};
     WinClear(win_, Title(r_.title).c_str(), ' ', kBoxAttr, kBoxStyle);
-    for (size_t i = 0; i < lines_.size(); ++i)
-        WinPairXY(win_, 2, static_cast<int16_t>(text_top_ + static_cast<int>(i)), kBoxAttr, lines_[i].c_str());
+    PaintText();
     Paint();
     WinTx(win_);
     std::copy(screen_, screen_ + kScreenCells, sent_.begin());
@@ -457,11 +474,19 @@ Outcome Dialog::Run()
             focus_ = (focus_ + 1) % count;
         } else if (k == kKeyShiftTab) {
             focus_ = (focus_ + count - 1) % count;
-        } else if (HasWidget() && focus_ == 0) {
+        } else if (text_stop_ != 0 && focus_ == 0) {
+            // The text: the arrows scroll it; Enter and Space do nothing.
+            const int last = std::max(static_cast<int>(lines_.size()) - text_rows_, 0);
+            if (k == kKeyDown || k == kKeyPageDown)
+                text_first_ = std::min(text_first_ + (k == kKeyDown ? 1 : text_rows_), last);
+            else if (k == kKeyUp || k == kKeyPageUp)
+                text_first_ = std::max(text_first_ - (k == kKeyUp ? 1 : text_rows_), 0);
+            PaintText();
+        } else if (WidgetFocused()) {
             if (k == kKeyEnter || k == kKeyLineFeed)
                 return Accept(0);
             if (IsEntry(r_.kind) && k == kKeyDown)
-                focus_ = 1;
+                focus_ = FirstButton();
             else if (IsList(r_.kind))
                 ListKey(k);
             else

@@ -15,6 +15,7 @@ mkdir -p "$WORK/files"
 printf 'line one\nline two\ttabbed\n' > "$WORK/files/short.txt"
 for i in $(seq 1 40); do echo "log line $i"; done > "$WORK/files/long.txt"
 printf '0\n25\nXXX\n60\nSecond text\nXXX\n80\nXXX\n90\nThird\nXXX\n100\n' > "$WORK/files/gauge.in"
+printf '10\n20\n' > "$WORK/files/gauge_short.in"  # ends before 100 %
 MENU60=""
 for i in $(seq 1 60); do MENU60+=" t$i 'Item $i'"; done
 
@@ -88,6 +89,14 @@ radio_two_on|Enter|--radiolist 'Zone:' 0 0 0 utc UTC on cet CET on est EST off
 radio_cancel|Space Tab Tab Enter|--radiolist 'Zone:' 0 0 0 utc UTC off cet CET ON
 radio_escape|Escape|--radiolist 'Zone:' 0 0 0 utc UTC off cet CET ON
 gauge||--title Install --gauge 'Installing...' 8 60 5 < $WORK/files/gauge.in
+gauge_no_end||--gauge 'Counting' 6 40 0 < $WORK/files/gauge_short.in
+accepted_options|Down Enter|--clear --topleft --fb --fullbuttons --menu 'Choose:' 0 0 0 a Apple b Banana
+scrolltext_msgbox|Space Enter Down Tab Enter|--scrolltext --msgbox 'Hello there' 0 0
+scrolltext_yesno|BTab Enter|--scrolltext --yesno 'Continue?' 0 0
+scrolltext_input|Tab Tab Enter|--scrolltext --inputbox 'Host name:' 0 0 x
+scrolltext_menu|Down Tab Down Enter|--scrolltext --menu 'Choose:' 0 0 0 a Apple b Banana
+check_notags|Down Space Enter|--notags --checklist 'Services:' 0 0 0 ssh 'Secure shell' off ntp 'Time' off
+small_box|Down Down Enter|--menu 'A text longer than the box is wide, wrapped' 9 30 0 a Apple b Banana c Cherry d Date
 TABLE
 )
 
@@ -125,7 +134,9 @@ run_case() {
     {
         echo "cd '$WORK/files'"
         echo "clear"
+        echo "stty -g > '$out.stty'"
         echo "$prog $args 2> '$out.answer' 3> '$out.fd3'"
+        echo "stty -g >> '$out.stty'"
         echo "echo \$? > '$out.status.tmp'; echo; echo '@@end'; mv '$out.status.tmp' '$out.status'"
         echo "exec sleep 3600"
     } > "$WORK/run.$n.sh"
@@ -160,6 +171,10 @@ while IFS='|' read -r name keys args; do
     w=$WORK/whiptail.$name k=$WORK/box.$name
     count=$((count + 1))
     ws=$(cat "$w.status") ks=$(cat "$k.status")
+    if [ "$(sort -u "$k.stty" | wc -l)" != 1 ]; then
+        echo "case $name: korvel-box left the terminal's settings changed" >&2
+        failures=$((failures + 1))
+    fi
     if [ "$ws" != "$ks" ] || ! cmp -s "$w.answer" "$k.answer"; then
         echo "case $name: whiptail status $ws answer [$(cat -A "$w.answer")]," \
             "korvel-box status $ks answer [$(cat -A "$k.answer")]" >&2
@@ -180,6 +195,23 @@ while IFS='|' read -r name args; do
         failures=$((failures + 1))
     fi
 done <<< "$BAD"
+
+# A box larger than the screen: whiptail draws it off the screen, korvel-box
+# fits it to the screen, where its text and its corner show.
+count=$((count + 1))
+n=$((n + 1))
+printf '%q --msgbox %q 200 300 2> %q; echo $? > %q; exec sleep 3600\n' "$KBOX" "Fitted to the screen" \
+    "$WORK/huge.answer" "$WORK/huge.status" > "$WORK/run.$n.sh"
+T new-window -d -t "t:$n" "bash '$WORK/run.$n.sh'"
+wait_text "$n" "Fitted to the screen"
+wait_text "$n" "┘"
+T send-keys -t "t:$n" Enter
+deadline=$((SECONDS + WAIT_LIMIT))
+until [ -f "$WORK/huge.status" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the fitted box did not end"
+    sleep 0.05
+done
+[ "$(cat "$WORK/huge.status")" = 0 ] || { echo "the fitted box: status $(cat "$WORK/huge.status")" >&2; failures=$((failures + 1)); }
 
 echo "$((count - failures)) passed, $failures failed"
 [ "$failures" = 0 ]
