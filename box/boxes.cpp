@@ -532,6 +532,8 @@ std::vector<std::string> Wrap(const std::string& text, int width)
             }
             while (Width(word) > width) {
                 if (!line.empty()) {
+                    while (line.back() == ' ')
+                        line.pop_back();
                     out.push_back(line);
                     line.clear();
                 }

@@ -142,6 +142,10 @@ TEST(BoxText, WrapsAtWordsAndNewlines)
     EXPECT_EQ(box::Wrap("abcdefghijkl", 5), (V{"abcde", "fghij", "kl"}));
     EXPECT_EQ(box::Wrap("a\tb", 10), (V{"a b"}));
     EXPECT_EQ(box::Wrap("", 10), V{});
+    // Spaces between words are kept where they fit, never past the width.
+    EXPECT_EQ(box::Wrap("ab   cdefghij", 4), (V{"ab", "cdef", "ghij"}));
+    for (const std::string& line : box::Wrap("a    b  c d      efghijklmn   o", 3))
+        EXPECT_LE(line.size(), 3u) << line;
 }
 
 }  // namespace
