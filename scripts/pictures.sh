@@ -38,6 +38,6 @@ picture dialogs --wait "[ C++ menu ]" --keys 'q\r' --wait "Do you really want to
 picture clock --env "LD_PRELOAD=$S/libfixed_time.so" \
     --env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     --wait "12:34:56" -- "$S/clock"
-picture attributes --wait "With bit 7" -- "$S/scenes" attributes
+picture attributes --wait "With Colormode 0" -- "$S/scenes" attributes
 picture long_menu --wait "[ 100 lines ]" --keys "$down50" --wait " Line 51 " -- "$S/scenes" long_menu
 picture utf8 --wait "Grüße" -- "$S/scenes" utf8

@@ -72,9 +72,10 @@ enum {
      * first-item and last-item keys. */
     kKeyHome = 0x5B47,
     kKeyEnd = 0x5B4F,
-    /* The console's Page Up and Page Down (scan codes 73 and 81), which a
-     * line's terminal keys arrive as too. Menus act on neither; lists and
-     * text viewers (dialogs.h) page with them. */
+    /* Page Up and Page Down (scan codes 73 and 81), from the console and, as
+     * the key normaliser delivers them, from a line. Menus that fit act on
+     * neither; a menu taller than the screen moves its highlight by the
+     * lines it shows; lists and text viewers (dialogs.h) page with them. */
     kKeyPageUp = 0x5B49,
     kKeyPageDown = 0x5B51,
 

@@ -60,6 +60,20 @@ int16_t DownFrom(const Menu* menu, int16_t h, int16_t first_selectable)
     return n < menu->count ? n : first_selectable;
 }
 
+// The line `by` lines from h (up when negative) for the page keys: on from an
+// unselectable line the way the move goes, back from the end of the menu, so
+// no further than the first or the last ordinary line; h in a menu without.
+int16_t PageFrom(const Menu* menu, int16_t h, int by)
+{
+    const int n = std::clamp(h + by, 0, menu->count - 1);
+    const int step = by < 0 ? -1 : 1;
+    for (int s : {step, -step})
+        for (int i = n; i >= 0 && i < menu->count; i += s)
+            if (menu->items[i].hotkey >= 0)
+                return static_cast<int16_t>(i);
+    return h;
+}
+
 // The earliest line whose hot letter matches the key in either case, or -1.
 // Hot letters of 128 and above never match.
 int16_t HotLine(const Menu* menu, KeyCode key)
@@ -159,15 +173,18 @@ void Redraw(Window* win, Menu* menu, const MenuView& view, int16_t choice, Send 
 // highlight; true for those keys.
 bool ScrollKey(MenuView& view, KeyCode key)
 {
-    const auto last_first = static_cast<int16_t>(view.menu->count - view.shown);
     if (key == kKeyUp)
-        view.first = static_cast<int16_t>(std::max(0, view.first - 1));
+        view.first = view.Clamped(view.first - 1);
     else if (key == kKeyDown)
-        view.first = std::min(last_first, static_cast<int16_t>(view.first + 1));
+        view.first = view.Clamped(view.first + 1);
+    else if (key == kKeyPageUp)
+        view.first = view.Clamped(view.first - view.shown);
+    else if (key == kKeyPageDown)
+        view.first = view.Clamped(view.first + view.shown);
     else if (IsFirstItemKey(key) || key == kKeyHome)
         view.first = 0;
     else if (IsLastItemKey(key) || key == kKeyEnd)
-        view.first = last_first;
+        view.first = view.Clamped(view.menu->count);
     else
         return false;
     return true;
@@ -194,7 +211,7 @@ int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
             if (view.Cut() && ScrollKey(view, key))
                 break;
             WinClose(win);
-            return kKeyEscape;
+            return key == kKeyHangup ? int16_t{kResultHangup} : int16_t{kKeyEscape};
         }
     }
 }
@@ -208,10 +225,12 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
     int16_t h = start;
     const auto last_line = static_cast<int16_t>(menu->count - 1);
 
-    auto move = [&](int16_t n) {
+    // turn: lines the slice moves first, for the page keys.
+    auto move = [&](int16_t n, int turn = 0) {
         const int16_t first = view.first;
         const bool more_above = view.MoreAbove();
         const bool more_below = view.MoreBelow();
+        view.first = view.Clamped(first + turn);
         view.Show(n, first_selectable);
         if (view.first == first) {
             Redraw(win, menu, view, n, Send::kMove, h);
@@ -243,6 +262,7 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             }
             break;
         }
+        case kKeyHangup: WinClose(win); return kResultHangup;
         case kKeyCtrlZ:
         case kKeyEscape:
             if (menu != &mainmenu) {
@@ -276,6 +296,16 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
         case kKeyEnd:
             if (view.Cut())
                 move(last_line);
+            break;
+        // The lines turn as far as the highlight moves, so that it keeps its
+        // row and the next page shows whole; the title area comes back with
+        // the first choice.
+        case kKeyPageUp:
+        case kKeyPageDown:
+            if (view.Cut()) {
+                const int16_t n = PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown);
+                move(n, n <= first_selectable ? -view.first : n - h);
+            }
             break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)
