@@ -51,8 +51,13 @@ void DrawBar(GaugeBox* g)
 }
 
 // Nothing waits for a key while a gauge moves: a delay is where the
-// platform sends what it holds back, in either wire mode.
-void SendNow() { plat::Current().Delay(0); }
+// platform sends what it holds back, in either wire mode. What the program
+// learns of the session's end.
+int16_t SendNow()
+{
+    plat::Current().Delay(0);
+    return plat::Current().Ended() ? static_cast<int16_t>(kResultHangup) : int16_t{0};
+}
 
 }  // namespace
 
@@ -82,14 +87,13 @@ int16_t WinGaugeSet(GaugeBox* gauge, int16_t percent)
         return -1;
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
     if (percent == gauge->percent)
-        return 0;
+        return plat::Current().Ended() ? static_cast<int16_t>(kResultHangup) : int16_t{0};
     dialog::RowCells kept;
     dialog::Keep(gauge->win, kBarRow, kBarCol, static_cast<int16_t>(Inner(gauge) - 1), &kept);
     gauge->percent = percent;
     DrawBar(gauge);
     dialog::SendChanged(gauge->win, kept);
-    SendNow();
-    return 0;
+    return SendNow();
 }
 
 int16_t WinGaugeText(GaugeBox* gauge, const char* text)
@@ -100,8 +104,7 @@ int16_t WinGaugeText(GaugeBox* gauge, const char* text)
     dialog::Keep(gauge->win, kTextRow, 2, static_cast<int16_t>(Inner(gauge) - 1), &kept);
     DrawText(gauge, text);
     dialog::SendChanged(gauge->win, kept);
-    SendNow();
-    return 0;
+    return SendNow();
 }
 
 void WinGaugeClose(GaugeBox* gauge)

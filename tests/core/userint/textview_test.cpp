@@ -324,6 +324,22 @@ TEST_F(TextFollowTest, ALineAppendedBelowAShortTextSendsOnlyItself)
     ExpectTerminalFollows();
 }
 
+TEST_F(TextViewTest, WhenTheSessionEndsTheViewerReturns)
+{
+    const std::string text = Numbered(40);
+    TextView view = View(text.c_str());
+    const ScreenCells before = Now();
+    Press({kKeyDown, kKeyPageDown, 'x'});
+    fake.on_getch = [&] {
+        if (fake.at_key.size() == 2)
+            fake.ended = true;
+    };
+    EXPECT_EQ(WinTextViewer(&view), kResultHangup);
+    EXPECT_EQ(fake.at_key.size(), 2u);
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(LiveBlocks(), 1);
+}
+
 struct BadView {
     const char* name;
     TextView view;
