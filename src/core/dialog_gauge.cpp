@@ -43,10 +43,8 @@ void DrawBar(GaugeBox* g)
     for (int i = 0; i < g->bar; ++i)
         row[i] = i < full ? kFull : kEmpty;
     // The percentage right-aligned in four cells after a space.
-    char* p = row + g->bar;
-    *p++ = ' ';
-    dialog::PutPercent(p, g->percent);
-    p[4] = '\0';
+    dialog::PutPercent(row + g->bar, g->percent);
+    row[g->bar + 6] = '\0';  // the space after it is the frame's margin, drawn once
     WinPairXY(g->win, kBarCol, kBarRow, kBoxAttr, row);
 }
 
