@@ -1,6 +1,6 @@
 /* The lists, the gauge and the text viewer on a blue desktop, on the console
  * or on COM1 (--line), for the end-to-end tests and the byte benchmark. What
- * a dialog returned is printed after KorvelLinuxStop.
+ * a dialog returned is printed after KorvelLinuxStop (on a connection too).
  *   check N [ROWS]  a check list of N lines "svcNN  Service NN" at (10, 1),
  *             ROWS of them shown at most, lines 3 and 5 ticked; prints the
  *             result and the lines ticked
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         TxClrscr(7);
     GoToXY(1, 3);
     KorvelLinuxStop();
-    printf("%s\n", result);
+    KorvelLinuxPrintf("%s\n", result);
     free(text);
     return 0;
 }
