@@ -95,6 +95,7 @@ CLAIMS = [
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
     ("bench_platform", "bench", r"bench/platform_measure\.sh .*"),
     ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
+    ("bench_dialogs", "bench", r"bench/dialog_bytes\.py build/tests/linux/dialogs_probe"),
     ("pc_pty", "bare", r"scripts/pc\.sh"),
     ("pc_picocom", "bare", r"picocom -b 9600 /dev/pts/N"),
     ("pc_tcp", "bare", r"scripts/pc\.sh --tcp 4555"),

@@ -70,6 +70,8 @@ PROSE = [
 
 # name, document, header row, the claim whose output holds the table.
 TABLES = [
+    ("lists, gauge and viewer bytes", os.path.join("docs", "guide.md"),
+     "| dialog, step (TERM=xterm-256color) | korvel lean | korvel pass | whiptail | dialog |", "bench_dialogs"),
     ("footprint", "README.md", "| what | target | code | data | bss | needs to run |", "bench_footprint"),
     ("sessions", "README.md",
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
@@ -156,12 +158,18 @@ def parse_escape(out):
             "line_down": down}
 
 
+def parse_dialogs(out):
+    not_measured(out)  # whiptail or dialog missing
+    return {}
+
+
 def parse_pace(out):
     return {"rate": find(out, r"^the far end reads (\d+) bytes a second", "the wire's rate")[1]}
 
 
 PARSERS = {"bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
            "bench_escape_console": parse_escape, "bench_pace": parse_pace}
+PARSERS["bench_dialogs"] = parse_dialogs
 
 
 def cells(line):
