@@ -199,8 +199,8 @@ def figures(dialog, counts):
 
 
 def grouped(n):
-    """A number as the documents write it: 1 525, 12 317."""
-    return "{:,}".format(n).replace(",", " ")
+    """A number as the documents write it: 1525, 12 317."""
+    return "{:,}".format(n).replace(",", " ") if n >= 10000 else str(n)
 
 
 def main():

@@ -70,12 +70,12 @@ PROSE = [
 
 # name, document, header row, the claim whose output holds the table.
 TABLES = [
-    ("lists, gauge and viewer bytes", os.path.join("docs", "guide.md"),
-     "| dialog, step (TERM=xterm-256color) | korvel lean | korvel pass | whiptail | dialog |", "bench_dialogs"),
     ("footprint", "README.md", "| what | target | code | data | bss | needs to run |", "bench_footprint"),
     ("sessions", "README.md",
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
      "bench_sessions"),
+    ("lists, gauge and viewer bytes", os.path.join("docs", "guide.md"),
+     "| dialog, step (TERM=xterm-256color) | korvel lean | korvel pass | whiptail | dialog |", "bench_dialogs"),
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
 ]
 

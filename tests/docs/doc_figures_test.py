@@ -55,6 +55,7 @@ def outputs():
                         f"  whole Down key to its repaint: {f['line_down']} ms (median), 9.99 ms (max)\n",
         "bench_escape_console": "console mode\n  lone Esc resolved after 25.0 ms (median), 25.1 ms (max)\n"
                                 f"  whole Down key to its repaint: {f['console_down']} ms (median), 9.99 ms (max)\n",
+        "bench_dialogs": doc_table("lists, gauge and viewer bytes") + "\n0 targets missed\n",
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
     }
