@@ -44,8 +44,8 @@ import doc_commands  # noqa: E402
 
 DOCUMENTS = ["README.md", os.path.join("docs", "guide.md")]
 
-# A number as the documents write it: digits, in groups of three from 10 000
-# on (a space between the groups), and a decimal part.
+# A number as the documents write it: digits, in tables in groups of three
+# with a space between them (18 530), and a decimal part.
 N = r"\d{1,3}(?: \d{3})+(?:\.\d+)?(?![\d.])|\d+(?:\.\d+)?"
 TOL = r"exactly|± [\d.]+ ?(?:%|ms|s|MiB)|× [\d.]+"
 
