@@ -75,6 +75,8 @@ TABLES = [
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
      "bench_sessions"),
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
+    ("input box and form bytes", os.path.join("docs", "guide.md"),
+     "| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |", "bench_fields"),
 ]
 
 # Texts that read as measurements and are none, with the reason.
@@ -160,7 +162,12 @@ def parse_pace(out):
     return {"rate": find(out, r"^the far end reads (\d+) bytes a second", "the wire's rate")[1]}
 
 
-PARSERS = {"bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
+def parse_fields(out):
+    not_measured(out)  # whiptail or dialog missing
+    return {}
+
+
+PARSERS = {"bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
            "bench_escape_console": parse_escape, "bench_pace": parse_pace}
 
 
