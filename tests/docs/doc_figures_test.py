@@ -58,6 +58,7 @@ def outputs():
         "bench_dialogs": doc_table("lists, gauge and viewer bytes") + "\n0 targets missed\n",
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
+        "bench_fields": doc_table("input box and form bytes") + "\n0 targets missed\n",
     }
 
 
