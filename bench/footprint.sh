@@ -68,6 +68,11 @@ for entry in "${ports[@]}"; do
         row "input box" "$arch" "$(members_size "$lib" dialog_input field_edit dialog_send)" \
             "with the field editor, which the form shares"
         row "form" "$arch" "$(members_size "$lib" dialog_form field_edit dialog_send)" "the same"
+        row "check list" "$arch" "$(members_size "$lib" dialog_checklist dialog_list)" \
+            "with the lines' box and keys, which the radio list shares"
+        row "radio list" "$arch" "$(members_size "$lib" dialog_radiolist dialog_list)" "the same"
+        row "gauge" "$arch" "$(members_size "$lib" dialog_gauge dialog_send)" "with the sending of changed cells"
+        row "text viewer" "$arch" "$(members_size "$lib" dialog_textview dialog_send)" "the same"
         row "all the dialogs" "$arch" "$(members_size "$lib" 'dialog_*' field_edit)" "the library"
     fi
     first_arch=${first_arch:-$arch}
