@@ -31,8 +31,10 @@ void DrawText(GaugeBox* g, const char* text)
     std::memset(row, ' ', static_cast<size_t>(inner));
     row[inner] = '\0';
     const size_t room = static_cast<size_t>(inner - 2);
-    size_t n = text != nullptr ? std::strlen(text) : 0;
-    std::memcpy(row + 1, text, n < room ? n : room);
+    if (text != nullptr) {
+        const size_t n = std::strlen(text);
+        std::memcpy(row + 1, text, n < room ? n : room);
+    }
     WinPairXY(g->win, 1, kTextRow, kBoxAttr, row);
 }
 

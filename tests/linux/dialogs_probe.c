@@ -21,7 +21,7 @@
 
 enum { kMaxLines = 2000 };
 
-static char texts[kMaxLines][24];
+static char texts[kMaxLines][48];
 static const char* lines[kMaxLines];
 static char* text;
 static size_t text_len;
