@@ -4,12 +4,14 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/line_wait.h"
 #include "../common/number.h"
 #include "console.h"
 #include "io.h"
 #include "korvel.h"
 #include "korvel/platform.h"
 #include "korvel/rxtx.h"
+#include "korvel/uart.h"
 
 extern "C" {
 volatile uint32_t pc_ticks = 0;  // milliseconds, counted by the timer interrupt
@@ -169,6 +171,16 @@ public:
         while (Ticks() - start <= ms)
             Halt();
     }
+
+    // The rest of a key after an Escape from a UART, within the escape window.
+    void EscapeWait(uint16_t port, unsigned ms) override { bare::EscapeWait(*this, port, ms); }
+
+    // The clock and the sleep of the waits on a line: ticks of the PIT, and
+    // a hlt that the next tick ends at the latest.
+    static constexpr uint32_t kTicksPerMs = 1;
+    uint32_t Now() const { return Ticks(); }
+    static bool Arrived(uint16_t port) { return (Inb(static_cast<uint16_t>(port + kUartLsr)) & kLsrDataReady) != 0; }
+    static void SleepUntil(uint16_t, uint32_t) { Halt(); }
 
     void DebugText(const char* text)
     {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/line_wait.h"
 #include "../common/number.h"
 #include "korvel.h"
 #include "korvel/platform.h"
@@ -21,7 +22,6 @@ volatile uint32_t* const kMtimecmp = reinterpret_cast<volatile uint32_t*>(0x0200
 volatile uint32_t* const kFinisher = reinterpret_cast<volatile uint32_t*>(0x00100000);
 constexpr uint32_t kFinisherPass = 0x5555;
 constexpr uint32_t kFinisherFail = 0x3333;
-constexpr uint64_t kTicksPerMs = 10000;  // mtime runs at 10 MHz
 constexpr uint32_t kMieTimer = 1u << 7;
 
 uint64_t Now()
@@ -77,12 +77,28 @@ public:
     void Delay(unsigned ms) override
     {
         const uint64_t until = Now() + ms * kTicksPerMs;
+        while (Now() < until)
+            SleepUntil(kCom1Base, until);
+    }
+
+    // The rest of a key after an Escape, within the escape window.
+    void EscapeWait(uint16_t port, unsigned ms) override { bare::EscapeWait(*this, port, ms); }
+
+    // The waits' clock is mtime itself; a sleep on the line looks at the
+    // UART again each millisecond.
+    static constexpr uint64_t kTicksPerMs = 10000;  // mtime runs at 10 MHz
+    static uint64_t Now() { return ::Now(); }
+    static bool Arrived(uint16_t port) { return Com1(port) && (kUart[kUartLsr] & kLsrDataReady) != 0; }
+    static void SleepUntil(uint16_t, uint64_t until)
+    {
+        const uint64_t now = Now();
+        if (until - now > kTicksPerMs)
+            until = now + kTicksPerMs;
         kMtimecmp[1] = 0xFFFFFFFF;
         kMtimecmp[0] = static_cast<uint32_t>(until);
         kMtimecmp[1] = static_cast<uint32_t>(until >> 32);
         asm volatile("csrs mie, %0" : : "r"(kMieTimer));
-        while (Now() < until)
-            asm volatile("wfi");
+        asm volatile("wfi");
         asm volatile("csrc mie, %0" : : "r"(kMieTimer));
     }
 
