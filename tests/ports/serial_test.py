@@ -18,9 +18,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bare_machine as bm  # noqa: E402
 
-# The walk: cursor keys, message boxes, a hot letter, the sub-menu, the pick
-# list, Escape, colour off, a repaint, and Exit confirmed.
-WALK = [b"\x1b[B", b"\x1b[A", b"\r", b"a", b"\x1b", b"d", b"\x1b[A", b"s", b"\r", b"p", b"\r", b"2", b"\r",
+# The walk: cursor keys, whole and with their bytes handed over apart (as a
+# bridge or a USB adapter may: within the escape window they are still one
+# key), message boxes, a hot letter, the sub-menu, the pick list, Escape,
+# colour off, a repaint, and Exit confirmed.
+WALK = [b"\x1b[B", b"\x1b[A", (b"\x1b", b"[B"), (b"\x1b", b"[A"), b"\r", b"a", b"\x1b", b"d", b"\x1b[A", b"s", b"\r", b"p", b"\r", b"2", b"\r",
         b"?", b"\x1b", b"\x1b", b"\x02", b"\x0c", b"\x1b[B", b"x", b"\r"]
 CONFIRM = b"\r"
 
@@ -35,7 +37,10 @@ class LinuxLine:
         fcntl.fcntl(self.proc.stdout, fcntl.F_SETFL, os.O_NONBLOCK)
         self.received = bytearray()
 
-    def send(self, data):
+    def send(self, key):
+        bm.in_parts(key, self._write)
+
+    def _write(self, data):
         self.proc.stdin.write(data)
         self.proc.stdin.flush()
 
@@ -70,25 +75,15 @@ def first_difference(a, b):
     return "at byte %d: bare %r, Linux %r" % (at, a[max(0, at - 20):at + 40], b[max(0, at - 20):at + 40])
 
 
-MACHINES = {
-    "pc": ("qemu-system-i386", ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-debugcon", "file:@DEBUG@"]),
-    "riscv-virt": ("qemu-system-riscv32", ["-machine", "virt", "-bios", "none"]),
-}
 # The RISC-V board's last words on COM1.
 CLOSING = re.compile(rb"\r\nkorvel ended with status 0; heap peak [0-9]+ bytes; the machine is halted\.\r\n\Z")
 
 
 def main():
     port, kernel, korvel = sys.argv[1:4]
-    qemu, args = MACHINES[port]
-    bm.skip_unless(qemu)
-    bare = bm.Machine(qemu, ["-kernel", kernel] + args, serial=True, monitor=port == "pc")
+    bare = bm.on_com1(port, kernel)
     linux = LinuxLine(korvel)
     try:
-        if port == "pc":
-            bare.wait_debug("korvel: started")
-            for key in ["2", "ret", "1", "ret"]:
-                bare.sendkey(key)
         steps = [("the first desktop", None)] + [(repr(k), k) for k in WALK]
         for what, key in steps:
             if key is not None:
