@@ -9,6 +9,8 @@
 //                                   sleeps until an interrupt that may
 //                                   mean input on that port, or until the
 //                                   time (it may return sooner)
+//   void SleepForInput(uint16_t port)
+//                                   the same with no time: no timer wakes it
 // Ticks is unsigned; spans are differences, so that the counter may wrap.
 #pragma once
 
@@ -32,6 +34,27 @@ void EscapeWait(Board& board, uint16_t port, unsigned asked_ms)
     const Ticks span = static_cast<Ticks>(plat::EscapeWaitEnd(asked_ms, kEscapeWindowMs, 0) * Board::kTicksPerMs);
     while (!board.Arrived(port) && static_cast<Ticks>(board.Now() - start) < span)
         board.SleepUntil(port, static_cast<Ticks>(start + span));
+}
+
+// The wait for a byte on a line, up to ms milliseconds (-1: no limit),
+// asleep between the board's events: whether a byte is there.
+template <class Board>
+bool WaitInput(Board& board, uint16_t port, int ms)
+{
+    using Ticks = decltype(board.Now());
+    if (ms < 0) {
+        while (!board.Arrived(port))
+            board.SleepForInput(port);
+        return true;
+    }
+    const Ticks start = board.Now();
+    const Ticks span = static_cast<Ticks>(static_cast<Ticks>(ms) * Board::kTicksPerMs);
+    while (!board.Arrived(port)) {
+        if (static_cast<Ticks>(board.Now() - start) >= span)
+            return false;
+        board.SleepUntil(port, static_cast<Ticks>(start + span));
+    }
+    return true;
 }
 
 }  // namespace bare

@@ -50,9 +50,32 @@ void SetGate(int n, void (*handler)())
     g_idt[n] = Gate{static_cast<uint16_t>(at & 0xFFFF), 0x08, 0, 0x8E, static_cast<uint16_t>(at >> 16)};
 }
 
+// The master controller's mask: the timer (0), the keyboard (1), COM2 and
+// COM4 (3), COM1 and COM3 (4). Without the timer, only input ends a hlt.
+constexpr uint8_t kPicOpen = 0xE4;
+constexpr uint8_t kPicNoTimer = kPicOpen | 0x01;
+
+// The PIT's channel 0: a millisecond's rate, or stopped (a count that
+// runs out once, 55 ms on, and is not reloaded).
+void StartTimer()
+{
+    constexpr uint32_t kPitHz = 1193182;
+    constexpr uint16_t kDivisor = (kPitHz + 500) / 1000;
+    Outb(0x43, 0x34);  // channel 0, low then high byte, rate generator
+    Outb(0x40, kDivisor & 0xFF);
+    Outb(0x40, kDivisor >> 8);
+}
+
+void StopTimer()
+{
+    Outb(0x43, 0x30);  // channel 0, low then high byte, one count
+    Outb(0x40, 0);
+    Outb(0x40, 0);
+}
+
 // Exceptions stop the machine; the two interrupt controllers move to vectors
-// 32 to 47, and the PIT interrupts every millisecond. Only the timer and the
-// keyboard are unmasked: either ends the wait of a hlt.
+// 32 to 47, and the PIT interrupts every millisecond. Only the timer, the
+// keyboard and the UARTs are unmasked: any of them ends the wait of a hlt.
 void StartInterrupts()
 {
     for (int i = 0; i < 32; ++i)
@@ -73,18 +96,32 @@ void StartInterrupts()
     Outb(0xA1, 0x02);
     Outb(0x21, 0x01);  // 8086 mode
     Outb(0xA1, 0x01);
-    Outb(0x21, 0xFC);  // timer and keyboard only
+    Outb(0x21, kPicOpen);  // the timer, the keyboard and the UARTs only
     Outb(0xA1, 0xFF);
 
-    constexpr uint32_t kPitHz = 1193182;
-    constexpr uint16_t kDivisor = (kPitHz + 500) / 1000;
-    Outb(0x43, 0x34);  // channel 0, low then high byte, rate generator
-    Outb(0x40, kDivisor & 0xFF);
-    Outb(0x40, kDivisor >> 8);
+    StartTimer();
     asm volatile("sti");
 }
 
 uint32_t Ticks() { return pc_ticks; }
+
+// Sleeps until input: the timer is masked meanwhile, so that an idle machine
+// is not woken a thousand times a second for nothing (its count stands
+// still, and no wait that counts time sleeps here). ready() is looked at
+// with interrupts off, so that what arrives after it still ends the hlt.
+template <class Ready>
+void SleepForInput(Ready ready)
+{
+    asm volatile("cli");
+    StopTimer();
+    Outb(0x21, kPicNoTimer);
+    if (!ready())
+        Halt();
+    asm volatile("cli");
+    StartTimer();
+    Outb(0x21, kPicOpen);
+    asm volatile("sti");
+}
 
 class PcPlatform final : public plat::Platform {
 public:
@@ -113,8 +150,7 @@ public:
                 DumpScreen();
                 shown = true;
             }
-            // Interrupts come on with the hlt, so a key cannot slip in between.
-            Halt();
+            pc::SleepForInput([this] { return keyboard_.Pending(); });
         }
     }
 
@@ -175,12 +211,23 @@ public:
     // The rest of a key after an Escape from a UART, within the escape window.
     void EscapeWait(uint16_t port, unsigned ms) override { bare::EscapeWait(*this, port, ms); }
 
+    // Asleep until the UART has a byte, or the time is up.
+    bool WaitInput(uint16_t port, int ms) override
+    {
+        if (port == kPortConsole)
+            return true;  // Getch sleeps
+        ListenTo(port);
+        return bare::WaitInput(*this, port, ms);
+    }
+
     // The clock and the sleep of the waits on a line: ticks of the PIT, and
-    // a hlt that the next tick ends at the latest.
+    // a hlt that the next tick ends at the latest, or without the timer one
+    // that only the UART's interrupt ends.
     static constexpr uint32_t kTicksPerMs = 1;
     uint32_t Now() const { return Ticks(); }
     static bool Arrived(uint16_t port) { return (Inb(static_cast<uint16_t>(port + kUartLsr)) & kLsrDataReady) != 0; }
     static void SleepUntil(uint16_t, uint32_t) { Halt(); }
+    static void SleepForInput(uint16_t port) { pc::SleepForInput([port] { return Arrived(port); }); }
 
     void DebugText(const char* text)
     {
@@ -191,6 +238,16 @@ public:
     }
 
 private:
+    // The UART interrupts when a byte comes in (OUT2 lets its line through
+    // to the controller); the library never touches these two registers.
+    static void ListenTo(uint16_t port)
+    {
+        if ((Inb(static_cast<uint16_t>(port + kUartLcr)) & kLcrDlab) != 0)
+            return;  // offset 1 is the divisor's high byte just now
+        Outb(static_cast<uint16_t>(port + kUartIer), 0x01);
+        Outb(static_cast<uint16_t>(port + kUartMcr), static_cast<uint8_t>(Inb(static_cast<uint16_t>(port + kUartMcr)) | 0x08));
+    }
+
     void ReadLine()
     {
         len_ = pos_ = 0;

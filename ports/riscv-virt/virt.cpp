@@ -23,6 +23,14 @@ volatile uint32_t* const kFinisher = reinterpret_cast<volatile uint32_t*>(0x0010
 constexpr uint32_t kFinisherPass = 0x5555;
 constexpr uint32_t kFinisherFail = 0x3333;
 constexpr uint32_t kMieTimer = 1u << 7;
+constexpr uint32_t kMieExternal = 1u << 11;
+// The platform-level interrupt controller: the UART is its source 10, and
+// context 0 is hart 0 in machine mode.
+volatile uint32_t* const kPlic = reinterpret_cast<volatile uint32_t*>(0x0C000000);
+constexpr uint32_t kUartIrq = 10;
+constexpr uint32_t kPlicEnable0 = 0x2000 / 4;
+constexpr uint32_t kPlicThreshold0 = 0x200000 / 4;
+constexpr uint32_t kPlicClaim0 = 0x200004 / 4;
 
 uint64_t Now()
 {
@@ -38,10 +46,19 @@ class VirtPlatform final : public plat::Platform {
 public:
     void ConsoleByte(uint8_t b) override { Send(b); }
 
+    // The UART's interrupt wakes a wfi; it is never taken (interrupts stay
+    // off), only claimed and completed after each sleep.
+    static void Start()
+    {
+        kPlic[kUartIrq] = 1;
+        kPlic[kPlicEnable0] = 1u << kUartIrq;
+        kPlic[kPlicThreshold0] = 0;
+        kUart[kUartIer] = 0x01;  // received data
+    }
+
     int Getch() override
     {
-        while ((kUart[kUartLsr] & kLsrDataReady) == 0) {
-        }
+        bare::WaitInput(*this, kCom1Base, -1);
         const int k = kUart[kUartData];
         return k == 0 ? ' ' : k;  // a NUL would announce a scan code
     }
@@ -84,25 +101,38 @@ public:
     // The rest of a key after an Escape, within the escape window.
     void EscapeWait(uint16_t port, unsigned ms) override { bare::EscapeWait(*this, port, ms); }
 
-    // The waits' clock is mtime itself; a sleep on the line looks at the
-    // UART again each millisecond.
+    // Asleep until COM1 has a byte, or the time is up.
+    bool WaitInput(uint16_t port, int ms) override
+    {
+        return Com1(port) ? bare::WaitInput(*this, port, ms) : ms < 0;
+    }
+
+    // The waits' clock is mtime itself; a sleep ends at the timer's deadline
+    // or the UART's interrupt, whichever comes first.
     static constexpr uint64_t kTicksPerMs = 10000;  // mtime runs at 10 MHz
     static uint64_t Now() { return ::Now(); }
     static bool Arrived(uint16_t port) { return Com1(port) && (kUart[kUartLsr] & kLsrDataReady) != 0; }
     static void SleepUntil(uint16_t, uint64_t until)
     {
-        const uint64_t now = Now();
-        if (until - now > kTicksPerMs)
-            until = now + kTicksPerMs;
         kMtimecmp[1] = 0xFFFFFFFF;
         kMtimecmp[0] = static_cast<uint32_t>(until);
         kMtimecmp[1] = static_cast<uint32_t>(until >> 32);
-        asm volatile("csrs mie, %0" : : "r"(kMieTimer));
-        asm volatile("wfi");
-        asm volatile("csrc mie, %0" : : "r"(kMieTimer));
+        Sleep(kMieTimer | kMieExternal);
     }
+    static void SleepForInput(uint16_t) { Sleep(kMieExternal); }
 
 private:
+    // What arrives between the caller's look and the wfi is pending by then,
+    // and the wfi returns at once.
+    static void Sleep(uint32_t wake)
+    {
+        asm volatile("csrs mie, %0" : : "r"(wake));
+        asm volatile("wfi");
+        asm volatile("csrc mie, %0" : : "r"(wake));
+        if (const uint32_t source = kPlic[kPlicClaim0]; source != 0)
+            kPlic[kPlicClaim0] = source;
+    }
+
     static bool Com1(uint16_t port) { return port >= kCom1Base && port < kCom1Base + kUartRegisters; }
 
     static void Send(uint8_t b)
@@ -133,6 +163,7 @@ extern "C" [[noreturn]] void KorvelNoPlatform(void)
 
 extern "C" [[noreturn]] void KernelMain(void)
 {
+    VirtPlatform::Start();
     plat::Install(&g_platform);
     const int16_t result = KorvelOnPort(kPortCom1);
     const int status = gExitConfirmed ? 0 : result;
