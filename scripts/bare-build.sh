@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds a bare kernel: scripts/bare-build.sh PORT BUILD_DIR (PORT: pc or
-# riscv-virt); with --probe instead of BUILD_DIR, only checks the tools.
+# Builds a bare kernel: scripts/bare-build.sh PORT BUILD_DIR [-DOPTION=VALUE...]
+# (PORT: pc or riscv-virt; the options are the ports' CMake options, e.g.
+# -DKORVEL_COM_CHARSET=utf8); with --probe instead of BUILD_DIR, only checks
+# the tools.
 # Exits 77 when this machine has no cross compiler for the port: clang with
 # that target and ld.lld.
 set -euo pipefail
 port=$1
 build=$2
+shift 2
 top=$(cd "$(dirname "$0")/.." && pwd)
 case $port in
 pc) target=i386-pc-none-elf ;;
@@ -24,7 +27,7 @@ if ! clang --target=$target -ffreestanding -nostdlib -fuse-ld=lld -o "$probe/p" 
 fi
 [ "$build" != --probe ] || exit 0
 cmake -S "$top/ports" -B "$build" -G Ninja --toolchain "$top/ports/cmake/$port.cmake" -DKORVEL_PORT="$port" \
-    -DKORVEL_WERROR=ON >/dev/null
+    -DKORVEL_WERROR=ON "$@" >/dev/null
 cmake --build "$build"
 # Nothing runs the constructors of static objects here: there must be none.
 for file in "$build/korvel.elf" "$build/libkorvel.a"; do

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/com_line.h"
 #include "../common/line_wait.h"
 #include "../common/number.h"
 #include "console.h"
@@ -123,6 +124,14 @@ void SleepForInput(Ready ready)
     asm volatile("sti");
 }
 
+// A UART on the PC's I/O ports.
+struct PortUart {
+    uint16_t base;
+    uint8_t In(uint8_t offset) const { return Inb(static_cast<uint16_t>(base + offset)); }
+    void Out(uint8_t offset, uint8_t value) const { Outb(static_cast<uint16_t>(base + offset), value); }
+};
+using Line = bare::ComLine<PortUart>;
+
 class PcPlatform final : public plat::Platform {
 public:
     void Start()
@@ -197,8 +206,45 @@ public:
         return true;
     }
 
-    uint8_t PortIn(uint16_t port) override { return Inb(port); }
-    void PortOut(uint16_t port, uint8_t value) override { Outb(port, value); }
+    // COM1 to COM4 in their terminal's character set.
+    uint8_t PortIn(uint16_t port) override
+    {
+        Line* line = LineAt(port);
+        return line != nullptr ? line->In(port & 7) : Inb(port);
+    }
+
+    void PortOut(uint16_t port, uint8_t value) override
+    {
+        if (Line* line = LineAt(port))
+            line->Out(port & 7, value);
+        else
+            Outb(port, value);
+    }
+
+    // After the program's dialogue has chosen a COM port: how its terminal
+    // shows characters. Any other answer keeps the build's choice.
+    void ChooseCharset()
+    {
+        int16_t answer = 0;
+        PutLine("\r\nCOM line characters:");
+        PutLine("   1. Code page 437 (a PC, or a terminal set to it)");
+        PutLine("   2. UTF-8 (picocom or telnet in a UTF-8 terminal)");
+        PutText("   3. ASCII, frames in DEC line drawing");
+        PutText("\r\nSelection? ");
+        ReadInt(&answer);
+        if (answer < 1 || answer > 3)
+            return;
+        constexpr plat::Charset kByAnswer[] = {plat::Charset::kCp437, plat::Charset::kUtf8, plat::Charset::kAscii};
+        for (Line& line : lines_)
+            line.SetCharset(kByAnswer[answer - 1]);
+    }
+
+    // The line the session ran on, back to the ASCII set if it left another.
+    void FinishLine()
+    {
+        if (Line* line = LineAt(static_cast<uint16_t>(Comport)))
+            line->Finish();
+    }
 
     void Delay(unsigned ms) override
     {
@@ -225,9 +271,13 @@ public:
     // that only the UART's interrupt ends.
     static constexpr uint32_t kTicksPerMs = 1;
     uint32_t Now() const { return Ticks(); }
-    static bool Arrived(uint16_t port) { return (Inb(static_cast<uint16_t>(port + kUartLsr)) & kLsrDataReady) != 0; }
+    bool Arrived(uint16_t port)
+    {
+        Line* line = LineAt(port);
+        return line != nullptr && line->Ready();
+    }
     static void SleepUntil(uint16_t, uint32_t) { Halt(); }
-    static void SleepForInput(uint16_t port) { pc::SleepForInput([port] { return Arrived(port); }); }
+    void SleepForInput(uint16_t port) { pc::SleepForInput([this, port] { return Arrived(port); }); }
 
     void DebugText(const char* text)
     {
@@ -246,6 +296,14 @@ private:
             return;  // offset 1 is the divisor's high byte just now
         Outb(static_cast<uint16_t>(port + kUartIer), 0x01);
         Outb(static_cast<uint16_t>(port + kUartMcr), static_cast<uint8_t>(Inb(static_cast<uint16_t>(port + kUartMcr)) | 0x08));
+    }
+
+    Line* LineAt(uint16_t port)
+    {
+        for (Line& line : lines_)
+            if ((port & ~7) == line.Device().base)
+                return &line;
+        return nullptr;
     }
 
     void ReadLine()
@@ -292,6 +350,8 @@ private:
 
     Vga vga_;
     Keyboard keyboard_;
+    Line lines_[kUartPorts] = {Line(PortUart{kCom1Base}), Line(PortUart{kCom2Base}), Line(PortUart{kCom3Base}),
+                               Line(PortUart{kCom4Base})};
     char line_[64] = {};
     size_t len_ = 0;
     size_t pos_ = 0;
@@ -322,7 +382,16 @@ extern "C" [[noreturn]] void KernelMain(void)
     plat::Install(&g_platform);
     g_platform.DebugText("korvel: started\n");
 
-    const int16_t result = KorvelMain();
+    // The program's dialogue, then (for a COM port) the terminal's
+    // character set, then the program.
+    const int16_t port = KorvelChooseMode();
+    int16_t result = 0;
+    if (port >= 0) {
+        if (port != kPortConsole)
+            g_platform.ChooseCharset();
+        result = KorvelOnPort(port);
+        g_platform.FinishLine();
+    }
     // A confirmed Exit is the program's normal end, as on Linux.
     const int status = gExitConfirmed ? 0 : result;
 

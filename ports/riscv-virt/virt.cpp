@@ -6,7 +6,9 @@
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/com_line.h"
 #include "../common/line_wait.h"
+#include "../common/mmio_uart.h"
 #include "../common/number.h"
 #include "korvel.h"
 #include "korvel/platform.h"
@@ -16,6 +18,8 @@
 namespace {
 
 volatile uint8_t* const kUart = reinterpret_cast<volatile uint8_t*>(0x10000000);
+// The library's COM1, in the remote terminal's character set.
+bare::ComLine<bare::MmioUart> g_line{bare::MmioUart{0x10000000}};
 volatile uint32_t* const kMtime = reinterpret_cast<volatile uint32_t*>(0x0200BFF8);
 volatile uint32_t* const kMtimecmp = reinterpret_cast<volatile uint32_t*>(0x02004000);
 // The board's test device: a write ends the emulator, with a status.
@@ -59,7 +63,7 @@ public:
     int Getch() override
     {
         bare::WaitInput(*this, kCom1Base, -1);
-        const int k = kUart[kUartData];
+        const int k = g_line.In(kUartData);
         return k == 0 ? ' ' : k;  // a NUL would announce a scan code
     }
 
@@ -80,13 +84,13 @@ public:
     // COM1's register numbers onto the board's UART; no other port answers.
     uint8_t PortIn(uint16_t port) override
     {
-        return Com1(port) ? kUart[port - kCom1Base] : 0xFF;
+        return Com1(port) ? g_line.In(static_cast<uint8_t>(port - kCom1Base)) : 0xFF;
     }
 
     void PortOut(uint16_t port, uint8_t value) override
     {
         if (Com1(port))
-            kUart[port - kCom1Base] = value;
+            g_line.Out(static_cast<uint8_t>(port - kCom1Base), value);
     }
 
     // Sleeps until the timer comparator passes the deadline: the timer
@@ -111,7 +115,7 @@ public:
     // or the UART's interrupt, whichever comes first.
     static constexpr uint64_t kTicksPerMs = 10000;  // mtime runs at 10 MHz
     static uint64_t Now() { return ::Now(); }
-    static bool Arrived(uint16_t port) { return Com1(port) && (kUart[kUartLsr] & kLsrDataReady) != 0; }
+    static bool Arrived(uint16_t port) { return Com1(port) && g_line.Ready(); }
     static void SleepUntil(uint16_t, uint64_t until)
     {
         kMtimecmp[1] = 0xFFFFFFFF;
@@ -167,6 +171,7 @@ extern "C" [[noreturn]] void KernelMain(void)
     plat::Install(&g_platform);
     const int16_t result = KorvelOnPort(kPortCom1);
     const int status = gExitConfirmed ? 0 : result;
+    g_line.Finish();
     char text[16];
     bare::AppendNumber(text, status);
     g_platform.PutText("\r\nkorvel ended with status ");

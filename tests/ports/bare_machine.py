@@ -243,17 +243,22 @@ MACHINES = {
 }
 
 
-def on_com1(port, kernel):
+# The PC's answers for the COM line's character set.
+PC_CHARSET_ANSWER = {"cp437": "1", "utf8": "2", "ascii": "3"}
+
+
+def on_com1(port, kernel, charset="cp437"):
     """A board with the demonstration started on COM1: on the PC through the
-    dialogue on the PS/2 keyboard (2, then 1), elsewhere at once. Skips the
-    test when the emulator is not there."""
+    dialogue on the PS/2 keyboard (2, then 1, then the character set),
+    elsewhere at once (in the character set the kernel was built with).
+    Skips the test when the emulator is not there."""
     qemu, args = MACHINES[port]
     skip_unless(qemu)
     machine = Machine(qemu, ["-kernel", kernel] + args, serial=True, monitor=port == "pc")
     try:
         if port == "pc":
             machine.wait_debug("korvel: started")
-            for key in ["2", "ret", "1", "ret"]:
+            for key in ["2", "ret", "1", "ret", PC_CHARSET_ANSWER[charset], "ret"]:
                 machine.sendkey(key)
     except BaseException:
         machine.close()

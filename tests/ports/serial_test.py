@@ -6,7 +6,10 @@ COM1, a 16550A that the library drives by its own register-level code. At
 every step the bytes the remote end has received equal, byte for byte, what
 the Linux program sends in pass mode for the same keys; after Exit the
 RISC-V board, whose only console is COM1, adds its closing line.
-Usage: serial_test.py pc|riscv-virt KERNEL LINUX_KORVEL"""
+With --charset NAME (utf8, ascii) the line's terminal takes that
+character set: the PC is told so in its dialogue, another board's kernel
+was built with it, and the Linux program has UI_COM1_CHARSET=NAME.
+Usage: serial_test.py PORT KERNEL LINUX_KORVEL [--charset NAME]"""
 
 import fcntl
 import os
@@ -30,8 +33,8 @@ CONFIRM = b"\r"
 class LinuxLine:
     """The Linux program on COM1 with the line as its standard input and output."""
 
-    def __init__(self, korvel):
-        env = dict(os.environ, UI_COM1="stdio", UI_COM1_KEYS="bytes", UI_COM1_WIRE="pass")
+    def __init__(self, korvel, charset):
+        env = dict(os.environ, UI_COM1="stdio", UI_COM1_KEYS="bytes", UI_COM1_WIRE="pass", UI_COM1_CHARSET=charset)
         self.proc = subprocess.Popen([korvel, "--line", "1"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=env)
         fcntl.fcntl(self.proc.stdout, fcntl.F_SETFL, os.O_NONBLOCK)
@@ -81,8 +84,9 @@ CLOSING = re.compile(rb"\r\nkorvel ended with status 0; heap peak [0-9]+ bytes; 
 
 def main():
     port, kernel, korvel = sys.argv[1:4]
-    bare = bm.on_com1(port, kernel)
-    linux = LinuxLine(korvel)
+    charset = sys.argv[5] if sys.argv[4:5] == ["--charset"] else "cp437"
+    bare = bm.on_com1(port, kernel, charset)
+    linux = LinuxLine(korvel, charset)
     try:
         steps = [("the first desktop", None)] + [(repr(k), k) for k in WALK]
         for what, key in steps:
@@ -99,7 +103,7 @@ def main():
         linux_status = linux.finish()
         bare.pump()
         got, want = bytes(bare.received), bytes(linux.received)
-        if port == "riscv-virt":
+        if port != "pc":  # COM1 is the board's only console
             if not got.startswith(want) or not CLOSING.match(got[len(want):]):
                 raise bm.Failure("after Exit: %s, then %r" % (first_difference(got, want), got[len(want):][-120:]))
             expected_status = 0
