@@ -41,6 +41,7 @@ public:
         held_ = -1;
     }
     plat::Charset Charset() const { return charset_; }
+    Uart& Device() { return uart_; }
     const Uart& Device() const { return uart_; }
 
     uint8_t In(uint8_t offset)

@@ -433,7 +433,7 @@ bare_leave() {
 
 scenario_bare() {
     local port status
-    for port in pc riscv-virt; do
+    for port in pc riscv-virt cortex-m3; do
         status=0
         "$SRC/scripts/bare-build.sh" "$port" --probe > "$WORK/probe" || status=$?
         if [ $status -eq 77 ]; then
@@ -442,7 +442,7 @@ scenario_bare() {
         fi
         [ $status -eq 0 ] || fail "the tool probe for $port failed: $(cat "$WORK/probe")"
     done
-    for port in qemu-system-i386 qemu-system-riscv32; do
+    for port in qemu-system-i386 qemu-system-riscv32 qemu-system-arm; do
         command -v "$port" > /dev/null || { echo "SKIP: $port is not installed"; exit 77; }
     done
     # The kernels are built outside the tree, ahead, so that the waits below
@@ -450,6 +450,9 @@ scenario_bare() {
     export KORVEL_PC_BUILD=$WORK/build-pc KORVEL_RISCV_BUILD=$WORK/build-riscv-virt
     quietly "$WORK/pc-build.log" "$SRC/scripts/bare-build.sh" pc "$KORVEL_PC_BUILD"
     quietly "$WORK/riscv-build.log" "$SRC/scripts/bare-build.sh" riscv-virt "$KORVEL_RISCV_BUILD" \
+        -DKORVEL_COM_CHARSET=utf8
+    export KORVEL_ARM_BUILD=$WORK/build-cortex-m3
+    quietly "$WORK/arm-build.log" "$SRC/scripts/bare-build.sh" cortex-m3 "$KORVEL_ARM_BUILD" \
         -DKORVEL_COM_CHARSET=utf8
 
     # COM1 as a telnet server; the VGA screen in the terminal (no display).
@@ -498,6 +501,18 @@ scenario_bare() {
     expect_status 4 0
     # The pty goes with QEMU, and picocom with it (status 1: a read failed).
     wait_exit 5 > /dev/null
+
+    # The Cortex-M3 board the same way; semihosting ends QEMU.
+    doc cmd cortex_m3
+    qemu_pty 6 "$cmd"
+    doc client pc_picocom
+    run_in_window 7 80 25 bash -c "$client"
+    wait_text 7 "Terminal ready"
+    T send-keys -t t:7 C-r
+    bare_leave 7 "$cmd"
+    wait_text 7 "korvel ended with status 0;"
+    expect_status 6 0
+    wait_exit 7 > /dev/null
 }
 
 cd "$SRC"

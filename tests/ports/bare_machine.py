@@ -240,6 +240,8 @@ def _read_full(path, size):
 MACHINES = {
     "pc": ("qemu-system-i386", ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-debugcon", "file:@DEBUG@"]),
     "riscv-virt": ("qemu-system-riscv32", ["-machine", "virt", "-bios", "none"]),
+    "cortex-m3": ("qemu-system-arm", ["-machine", "lm3s6965evb", "-semihosting-config", "enable=on,target=native"]),
+    "stm32": ("qemu-system-arm", ["-machine", "netduinoplus2", "-semihosting-config", "enable=on,target=native"]),
 }
 
 

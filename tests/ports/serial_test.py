@@ -79,7 +79,8 @@ def first_difference(a, b):
 
 
 # The RISC-V board's last words on COM1.
-CLOSING = re.compile(rb"\r\nkorvel ended with status 0; heap peak [0-9]+ bytes; the machine is halted\.\r\n\Z")
+CLOSING = re.compile(rb"\r\nkorvel ended with status 0; heap peak [0-9]+ bytes(, stack peak [0-9]+ bytes)?; "
+                     rb"the machine is halted\.\r\n\Z")
 
 
 def main():
