@@ -29,18 +29,21 @@ inline constexpr plat::Charset kComCharset = plat::Charset::kAscii;
 inline constexpr plat::Charset kComCharset = plat::Charset::kCp437;
 #endif
 
-template <class Uart>
+// kChoosable: the character set may change at run time (the PC's question);
+// otherwise it is the build's, and the conversions it does not use are left
+// out of the kernel.
+template <class Uart, bool kChoosable = false>
 class ComLine {
 public:
     constexpr explicit ComLine(Uart uart, plat::Charset charset = kComCharset) : uart_(uart) { SetCharset(charset); }
 
     constexpr void SetCharset(plat::Charset charset)
     {
-        charset_ = charset;
-        input_ = plat::Utf8Input(charset == plat::Charset::kUtf8);
+        charset_ = kChoosable ? charset : kComCharset;
+        input_ = plat::Utf8Input(charset_ == plat::Charset::kUtf8);
         held_ = -1;
     }
-    plat::Charset Charset() const { return charset_; }
+    constexpr plat::Charset Charset() const { return kChoosable ? charset_ : kComCharset; }
     Uart& Device() { return uart_; }
     const Uart& Device() const { return uart_; }
 
@@ -65,12 +68,12 @@ public:
     {
         if (offset == kUartLcr)
             lcr_ = value;
-        if (offset != kUartData || (lcr_ & kLcrDlab) != 0 || charset_ == plat::Charset::kCp437) {
+        if (offset != kUartData || (lcr_ & kLcrDlab) != 0 || Charset() == plat::Charset::kCp437) {
             uart_.Out(offset, value);
             return;
         }
         char bytes[plat::kEncodedMax];
-        const size_t n = charset_ == plat::Charset::kUtf8 ? utf8_.Put(value, bytes) : ascii_.Put(value, bytes);
+        const size_t n = Charset() == plat::Charset::kUtf8 ? utf8_.Put(value, bytes) : ascii_.Put(value, bytes);
         Send(bytes, n);
     }
 
@@ -81,12 +84,12 @@ public:
     void Finish()
     {
         char bytes[plat::kEncodedMax];
-        if (charset_ == plat::Charset::kAscii)
+        if (Charset() == plat::Charset::kAscii)
             Send(bytes, ascii_.Finish(bytes));
     }
 
 private:
-    bool Converting() const { return charset_ == plat::Charset::kUtf8; }
+    bool Converting() const { return Charset() == plat::Charset::kUtf8; }
 
     // Takes bytes off the UART until a character for the library is
     // complete or the UART has none; the line status as last read, with

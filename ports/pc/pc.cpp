@@ -130,7 +130,7 @@ struct PortUart {
     uint8_t In(uint8_t offset) const { return Inb(static_cast<uint16_t>(base + offset)); }
     void Out(uint8_t offset, uint8_t value) const { Outb(static_cast<uint16_t>(base + offset), value); }
 };
-using Line = bare::ComLine<PortUart>;
+using Line = bare::ComLine<PortUart, true>;  // the dialogue asks
 
 class PcPlatform final : public plat::Platform {
 public:

@@ -371,7 +371,7 @@ scenario_bench() {
         bench_sessions) expect="idle: 2 sessions for 1 s" ;;
         bench_escape) expect="lone Esc resolved after" ;;
         bench_platform) expect="== CPU time while waiting 1 s for a key:" ;;
-        bench_footprint) expect=$(printf '%-24s %s' "library + demo" x86-64) ;;
+        bench_footprint) expect="| korvel library + demo | x86-64 |" ;;
         esac
         (cd "$SRC" && bash -c "$cmd") > "$WORK/$name.out" 2>&1 || { cat "$WORK/$name.out" >&2; fail "$cmd failed"; }
         grep -F -- "$expect" "$WORK/$name.out" > /dev/null || { cat "$WORK/$name.out" >&2; fail "$cmd did not say \"$expect\""; }

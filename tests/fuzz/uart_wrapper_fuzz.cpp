@@ -122,7 +122,7 @@ void RunLine(const uint8_t* data, size_t size)
 {
     Side side;
     side.w.Start();
-    bare::ComLine<decltype(side.w)&> line{side.w, plat::Charset::kUtf8};
+    bare::ComLine<decltype(side.w)&, true> line{side.w, plat::Charset::kUtf8};
     plat::Utf8Input model;
     std::string want, got;
     for (size_t i = 0; i < size; ++i) {

@@ -53,7 +53,7 @@ struct Ref {
     void Out(uint8_t offset, uint8_t value) const { uart->Out(offset, value); }
 };
 
-using Line = bare::ComLine<Ref>;
+using Line = bare::ComLine<Ref, true>;
 
 // What the library sends, byte by byte, after waiting for room as TxChar does.
 void Send(Line& line, const std::string& bytes)
