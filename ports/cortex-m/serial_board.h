@@ -20,6 +20,11 @@
 
 namespace cm {
 
+// The program a board runs once its platform is installed, with the exit
+// status of the closing line: the demonstration (demo_main.cpp) or an
+// application of its own.
+int BoardProgram();
+
 template <class Uart>
 class SerialBoard final : public plat::Platform {
 public:

@@ -1,13 +1,12 @@
 // korvel on QEMU's lm3s6965evb: a Stellaris LM3S6965 (Cortex-M3, 256 KiB of
 // flash, 64 KiB of RAM). Its UART0 is a PL011, shown to the library as
-// COM1's 8250 by bare::Pl011As8250; the program starts on it at once, and
-// at the end the kernel writes one closing line there and stops the
-// emulator through semihosting.
+// COM1's 8250 by bare::Pl011As8250; the program (the demonstration, or an
+// application) starts on it at once, and at the end the kernel writes one
+// closing line there and stops the emulator through semihosting.
 #include <stdint.h>
 
 #include "../common/pl011_8250.h"
 #include "../cortex-m/serial_board.h"
-#include "korvel.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ extern "C" [[noreturn]] void KernelMain(void)
     cm::Reg(kGpioADen) = cm::Reg(kGpioADen) | 3u;
     g_board.Start(kSysClockHz / 1000, true);
     plat::Install(&g_board);
-    const int16_t result = KorvelOnPort(kPortCom1);
-    const int status = gExitConfirmed ? 0 : result;
+    const int status = cm::BoardProgram();
     g_board.Closing(status);
     cm::Exit(status);
 }

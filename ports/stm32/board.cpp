@@ -1,13 +1,12 @@
 // korvel on QEMU's netduinoplus2: an STM32F405 (Cortex-M4, 1 MiB of flash,
 // 128 KiB of RAM). Its USART1 (SR, DR, BRR) is shown to the library as
-// COM1's 8250 by bare::UsartAs8250; the program starts on it at once, and
-// at the end the kernel writes one closing line there and stops the
-// emulator through semihosting.
+// COM1's 8250 by bare::UsartAs8250; the program (the demonstration, or an
+// application) starts on it at once, and at the end the kernel writes one
+// closing line there and stops the emulator through semihosting.
 #include <stdint.h>
 
 #include "../common/usart_8250.h"
 #include "../cortex-m/serial_board.h"
-#include "korvel.h"
 
 namespace {
 
@@ -42,8 +41,7 @@ extern "C" [[noreturn]] void KernelMain(void)
     cm::Reg(kGpioAAfrh) = (cm::Reg(kGpioAAfrh) & ~(0xFFu << 4)) | 0x77u << 4;
     g_board.Start(kCoreHz / 8 / 1000, false);
     plat::Install(&g_board);
-    const int16_t result = KorvelOnPort(kPortCom1);
-    const int status = gExitConfirmed ? 0 : result;
+    const int status = cm::BoardProgram();
     g_board.Closing(status);
     cm::Exit(status);
 }
