@@ -13,7 +13,8 @@
 # on a line of its own. The targets for the Cortex-M3 are checked: the
 # library within 12 KiB of code and 2 KiB of static RAM, the whole demo
 # within 32 KiB of flash and 24 KiB of RAM; a missed one ends the run with
-# status 1 after the tables.
+# status 1 after the tables (the library's: less the dialogs of dialogs.h,
+# which a program links only when it calls them).
 # Usage: bench/footprint.sh [work dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +25,17 @@ mkdir -p "$work"
 size_of() { llvm-size -t "$@" | awk '/\(TOTALS\)/ { t += $1; d += $2; b += $3 } END { print t, d, b }'; }
 # Digits in groups of three, as the README writes them: 18 530.
 grouped() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\| \)/\1 \2\3/' -e 'ta' <<<"$1"; }
+# members_size ARCHIVE NAME...: "text data bss" of those members of the
+# archive (NAME without .cpp.o or .cpp.obj).
+members_size() {
+    local archive=$1
+    shift
+    llvm-size "$archive" | awk -v names="$*" '
+        BEGIN { n = split(names, want, " "); for (i = 1; i <= n; i++) w[want[i]] = 1 }
+        { name = $6; sub(/\.cpp\.o(bj)?$/, "", name) }
+        (name in w) || (w["dialog_*"] && name ~ /^dialog_/) { t += $1; d += $2; b += $3 }
+        END { print t + 0, d + 0, b + 0 }'
+}
 # row WHAT TARGET "TEXT DATA BSS" NEEDS: one row of the table.
 row() {
     local sizes=($3)
@@ -61,13 +73,33 @@ for entry in "${ports[@]}"; do
     needs=${first_arch:+as on $first_arch}
     library=$(size_of "$work/$port/libkorvel.a")
     row "korvel library" "$arch" "$library" "${needs:-$library_needs}"
-    if [ "$port" = cortex-m3 ]; then
+    case $port in
+    cortex-m3 | stm32)
+        # Menus, windows, boxes and line input: the library less the dialogs
+        # of dialogs.h, which a program links only when it calls them.
         read -r code data bss <<<"$library"
-        [ "$code" -le 12288 ] || missed+=("the library's code on the Cortex-M3: $code bytes, over 12 KiB")
-        [ $((data + bss)) -le 2048 ] || missed+=("the library's static RAM on the Cortex-M3: $((data + bss)) bytes, over 2 KiB")
-    fi
+        read -r dcode ddata dbss <<<"$(members_size "$work/$port/libkorvel.a" 'dialog_*' field_edit)"
+        core="$((code - dcode)) $((data - ddata)) $((bss - dbss))"
+        row "korvel library less the dialogs" "$arch" "$core" "the same"
+        if [ "$port" = cortex-m3 ]; then
+            read -r code data bss <<<"$core"
+            [ "$code" -le 12288 ] || missed+=("the library's code on the Cortex-M3: $code bytes, over 12 KiB")
+            [ $((data + bss)) -le 2048 ] ||
+                missed+=("the library's static RAM on the Cortex-M3: $((data + bss)) bytes, over 2 KiB")
+        fi
+        ;;
+    esac
     row "korvel library + demo" "$arch" "$(size_of "$work/$port/libkorvel.a" "$work/$port/libkorvel_bare_demo.a")" "the same"
     row "$kernel" "$arch" "$(llvm-size "$work/$port/korvel.elf" | awk 'NR == 2 { print $1, $2, $3 }')" "$kernel_needs"
+    if [ "$arch" = rv32imc ]; then
+        # What each dialog adds to a program that calls it (a static link
+        # takes only the members it needs), and all of them.
+        lib=$work/$port/libkorvel.a
+        row "input box" "$arch" "$(members_size "$lib" dialog_input field_edit dialog_send)" \
+            "with the field editor, which the form shares"
+        row "form" "$arch" "$(members_size "$lib" dialog_form field_edit dialog_send)" "the same"
+        row "all the dialogs" "$arch" "$(members_size "$lib" 'dialog_*' field_edit)" "the library"
+    fi
     first_arch=${first_arch:-$arch}
 done
 

@@ -76,12 +76,18 @@ uint16_t Line() { return static_cast<uint16_t>(Comport); }
 // The platform is told before each look that the library waits for a byte,
 // so that it can sleep until one comes; the look itself stays the status
 // register's data-ready bit.
-uint8_t WaitByte()
+bool Ended() { return plat::Current().Ended(); }
+
+// The next byte, or -1 once the session has ended.
+int WaitByte()
 {
-    do
+    for (;;) {
         plat::Current().WaitInput(Line(), -1);
-    while ((ReadReg(kUartLsr) & kLsrDataReady) == 0);
-    return ReadReg(kUartData);
+        if (Ended())
+            return -1;
+        if ((ReadReg(kUartLsr) & kLsrDataReady) != 0)
+            return ReadReg(kUartData);
+    }
 }
 
 // The idle hook and when it is next due, on the platform's clock or, for a
@@ -134,6 +140,8 @@ bool AwaitKey(int ms)
     const uint16_t port = Line();  // kPortConsole on the console
     const int64_t end = ms < 0 ? INT64_MAX : Now() + ms;
     for (;;) {
+        if (Ended())
+            return true;  // the read that follows answers kKeyHangup
         int64_t now = Now();
         if (HookArmed() && now >= g_idle.due) {
             RunHook();
@@ -145,6 +153,8 @@ bool AwaitKey(int ms)
             slice = slice < 0 ? to_hook : std::min(slice, to_hook);
         }
         bool ready = p.WaitInput(port, static_cast<int>(std::min<int64_t>(slice, INT32_MAX)));
+        if (Ended())
+            return true;
         if (ready && (port == kPortConsole || (ReadReg(kUartLsr) & kLsrDataReady) != 0))
             return true;
         if (!ready && slice > 0) {
@@ -164,25 +174,35 @@ bool AwaitKey(int ms)
 // without a time limit).
 KeyCode ReadKey(bool waited)
 {
+    if (Ended())
+        return kKeyHangup;
     if (Comport == kPortConsole) {
         if (!waited)
             plat::Current().WaitInput(kPortConsole, -1);
+        if (Ended())
+            return kKeyHangup;
         int k = plat::Current().Getch();
         if (k != 0)
             return static_cast<KeyCode>(k & 0xFF);
         return ConsoleExtended(plat::Current().Getch());
     }
 
-    uint8_t high = 0;
+    int high = 0;
     for (;;) {
-        uint8_t low = waited ? ReadReg(kUartData) : WaitByte();
+        int low = waited ? ReadReg(kUartData) : WaitByte();
         waited = false;
+        if (low < 0)
+            return kKeyHangup;
         if (low != kKeyEscape)
             return static_cast<KeyCode>(high << 8 | low);
         plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
+        if (Ended())
+            return kKeyHangup;
         if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
             return static_cast<KeyCode>(high << 8 | kKeyEscape);
         high = WaitByte();
+        if (high < 0)
+            return kKeyHangup;
     }
 }
 
@@ -252,13 +272,4 @@ void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))
     g_idle.due = (plat::Installed() != nullptr ? Now() : g_counted_ms) + every_ms;
 }
 
-int16_t os_printf(const char* message)
-{
-    plat::Current().PutLine(message);
-    int key = plat::Current().Getch();
-    // An extended key's scan code is taken too, so that it does not reach
-    // the next reader as a key of its own.
-    if (key == 0)
-        plat::Current().Getch();
-    return static_cast<int16_t>(key);
-}
+int16_t os_printf(const char* message) { return static_cast<int16_t>(plat::Current().Notice(message)); }
