@@ -133,7 +133,7 @@ import bare_machine as bm
 import serial_test
 m = bm.on_com1(sys.argv[2], sys.argv[3])
 try:
-    m.quiet()
+    m.quiet(at_least=3000)  # the first desktop, before the first key
     for key in serial_test.WALK + [serial_test.CONFIRM]:
         m.send(key)
         m.quiet(settle=0.3)

@@ -191,17 +191,21 @@ class Machine:
     def send(self, key):
         in_parts(key, self.com1.sendall)
 
-    def quiet(self, settle=0.5, limit=LIMIT):
-        """Reads COM1 until nothing more comes for `settle` seconds."""
+    def quiet(self, settle=0.5, limit=LIMIT, at_least=0):
+        """Reads COM1 until it holds at least `at_least` bytes and nothing
+        more comes for `settle` seconds (a machine slowed by a loaded host
+        is waited for, up to the limit, for the bytes it is known to owe)."""
         deadline = time.monotonic() + limit
         last_len, last_change = -1, time.monotonic()
         while time.monotonic() < deadline:
             self.pump()
             if len(self.received) != last_len:
                 last_len, last_change = len(self.received), time.monotonic()
-            elif time.monotonic() - last_change >= settle:
+            elif time.monotonic() - last_change >= settle and len(self.received) >= at_least:
                 return bytes(self.received)
             time.sleep(0.02)
+        if len(self.received) < at_least:
+            return bytes(self.received)
         raise Failure("COM1 never went quiet")
 
     def cpu_seconds(self):

@@ -15,6 +15,7 @@ import bare_machine as bm  # noqa: E402
 
 SECONDS = 3.0
 SHARE = 0.05
+FIRST_SCREEN = 3000  # bytes of the first desktop at the least, in any character set
 
 
 def main():
@@ -34,7 +35,7 @@ def main():
             machine.wait_debug("\nSCREEN ")
             time.sleep(0.5)
         else:
-            machine.quiet()
+            machine.quiet(at_least=FIRST_SCREEN)
         before, start = machine.cpu_seconds(), time.monotonic()
         time.sleep(SECONDS)
         used, wall = machine.cpu_seconds() - before, time.monotonic() - start

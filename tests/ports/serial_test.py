@@ -94,7 +94,13 @@ def main():
             if key is not None:
                 bare.send(key)
                 linux.send(key)
-            got, want = bare.quiet(), linux.quiet()
+            # Linux first: the bare machine then owes as many bytes, which a
+            # loaded host may slow down; then whatever Linux sent late.
+            want = linux.quiet()
+            got = bare.quiet(at_least=len(want))
+            want = linux.quiet(settle=0.1)
+            if len(got) < len(want):
+                got = bare.quiet(at_least=len(want))
             if got != want:
                 raise bm.Failure("after %s the remote end has %d bytes from the bare machine, %d from Linux, %s"
                                  % (what, len(got), len(want), first_difference(got, want)))
