@@ -16,9 +16,10 @@ bool g_fahrenheit = false;
 bool g_leave = false;
 int g_shown = -1;  // the reading the status line shows, in tenths
 
-// The temperature in tenths of a degree Celsius. QEMU's board has no
-// sensor, so this stands in for the ADC a real board reads here: a
-// reading that drifts between 18.0 and 26.0 with the clock.
+// The temperature in tenths of a degree Celsius. A stand-in for the
+// sensor a real board reads here (through its ADC): a reading that drifts
+// between 18.0 and 26.0 with the clock, so that the status line has
+// something to follow in QEMU.
 int ReadTenths()
 {
     const uint32_t step = static_cast<uint32_t>(plat::Current().Millis()) / 250 % 160;
