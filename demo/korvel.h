@@ -23,6 +23,8 @@ struct RuleLine {
 // after quitting the dialogue, -1 otherwise: after a confirmed Exit, or when
 // the desktop cannot be built (gExitConfirmed tells the two apart).
 int16_t KorvelMain(void);
+// The start-up dialogue alone: the port for SetCOM, or -1 to quit.
+int16_t KorvelChooseMode(void);
 // The program after the dialogue, on the port it chose (SetCOM's number).
 int16_t KorvelOnPort(int16_t port);
 

@@ -19,8 +19,8 @@ ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-c
     tmux:tmux socat:socat picocom:picocom man:man-db telnet:inetutils-telnet strace:strace \
     ss:iproute2 systemd-socket-activate:systemd systemd-analyze:systemd iconv:libc-bin \
     python3:python3 nc.traditional:netcat-traditional clang++:clang libclang-rt-14-dev \
-    ld.lld:lld llvm-readelf:llvm qemu-system-i386:qemu-system-x86 qemu-system-riscv32:qemu-system-misc \
-    whiptail:whiptail dialog:dialog
+    ld.lld:lld llvm-readelf:llvm llvm-nm:llvm qemu-system-i386:qemu-system-x86 qemu-system-riscv32:qemu-system-misc \
+    qemu-system-arm:qemu-system-arm arm-none-eabi-g++:gcc-arm-none-eabi whiptail:whiptail dialog:dialog
 
 jobs=${JOBS:-$(nproc)}
 logs=build/logs

@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "escape_window.h"
+
 namespace plat {
 
 namespace {
 
-constexpr unsigned kDefaultEscDelay = 25;
 // Long enough for any device path or word a user means; a longer value is
 // cut so that the reason after it still fits the message.
 constexpr size_t kQuoteMax = 48;

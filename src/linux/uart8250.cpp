@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "proto/escape_window.h"
+#include "escape_window.h"
 #include "proto/telnet.h"
 #include "tty_restore.h"
 

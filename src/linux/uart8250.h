@@ -14,7 +14,7 @@
 #include "errors.h"
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
-#include "proto/utf8_input.h"
+#include "utf8_input.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"

@@ -101,7 +101,8 @@ CLAIMS = [
     ("pc_picocom", "bare", r"picocom -b 9600 /dev/pts/N"),
     ("pc_tcp", "bare", r"scripts/pc\.sh --tcp 4555"),
     ("pc_telnet", "bare", r"telnet 127\.0\.0\.1 4555"),
-    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh"),
+    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh --charset utf8"),
+    ("cortex_m3", "bare", r"scripts/cortex-m\.sh cortex-m3 --charset utf8"),
 ]
 
 README_KINDS = {"sh", "inetd", "services", "sshd", "ini", "cpp", "cmake", "haproxy"}

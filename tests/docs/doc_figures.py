@@ -79,6 +79,8 @@ TABLES = [
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
     ("input box and form bytes", os.path.join("docs", "guide.md"),
      "| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |", "bench_fields"),
+    ("footprint on the microcontrollers", "README.md",
+     "| the demo on | flash | RAM | static RAM | heap peak | stack peak |", "bench_footprint"),
 ]
 
 # Texts that read as measurements and are none, with the reason.
