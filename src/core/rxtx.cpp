@@ -40,6 +40,10 @@ int16_t DelayForDivisor(int16_t divisor)
     }
 }
 
+// F7 to F10: 0x5B00 + their scan codes would be the cursor codes, so they
+// are no keys at all, as a line's terminal keys swallow them.
+constexpr int kF7Scan = 65, kF10Scan = 68;
+
 // Console scan codes of the four cursor keys become the ANSI cursor codes.
 KeyCode ConsoleExtended(int scan)
 {
@@ -161,27 +165,38 @@ bool AwaitKey(int ms)
 }
 
 // One key whose first byte is there (or, without `waited`, is waited for
-// without a time limit).
-KeyCode ReadKey(bool waited)
+// without a time limit); false, with nothing in *key, for a console key
+// that is none to the library.
+bool ReadKey(bool waited, KeyCode* key)
 {
     if (Comport == kPortConsole) {
         if (!waited)
             plat::Current().WaitInput(kPortConsole, -1);
         int k = plat::Current().Getch();
-        if (k != 0)
-            return static_cast<KeyCode>(k & 0xFF);
-        return ConsoleExtended(plat::Current().Getch());
+        if (k != 0) {
+            *key = static_cast<KeyCode>(k & 0xFF);
+            return true;
+        }
+        int scan = plat::Current().Getch();
+        if (scan >= kF7Scan && scan <= kF10Scan)
+            return false;
+        *key = ConsoleExtended(scan);
+        return true;
     }
 
     uint8_t high = 0;
     for (;;) {
         uint8_t low = waited ? ReadReg(kUartData) : WaitByte();
         waited = false;
-        if (low != kKeyEscape)
-            return static_cast<KeyCode>(high << 8 | low);
+        if (low != kKeyEscape) {
+            *key = static_cast<KeyCode>(high << 8 | low);
+            return true;
+        }
         plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
-        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
-            return static_cast<KeyCode>(high << 8 | kKeyEscape);
+        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0) {
+            *key = static_cast<KeyCode>(high << 8 | kKeyEscape);
+            return true;
+        }
         high = WaitByte();
     }
 }
@@ -227,18 +242,31 @@ void TxString(const char* text) { SendRaw(text); }
 
 KeyCode RxChar(void)
 {
-    // Without a hook the wait is the platform's one, untouched.
-    if (g_idle.fn == nullptr)
-        return ReadKey(false);
-    AwaitKey(-1);
-    return ReadKey(true);
+    KeyCode key = 0;
+    for (;;) {
+        // Without a hook the wait is the platform's one, untouched.
+        if (g_idle.fn == nullptr) {
+            if (ReadKey(false, &key))
+                return key;
+            continue;
+        }
+        AwaitKey(-1);
+        if (ReadKey(true, &key))
+            return key;
+    }
 }
 
 KeyCode RxCharWithin(uint16_t ms)
 {
-    if (!AwaitKey(ms))
-        return kKeyNone;
-    return ReadKey(true);
+    // A key that is none leaves the rest of the time to wait.
+    const int64_t end = Now() + ms;
+    KeyCode key = 0;
+    for (;;) {
+        if (!AwaitKey(static_cast<int>(std::max<int64_t>(0, end - Now()))))
+            return kKeyNone;
+        if (ReadKey(true, &key))
+            return key;
+    }
 }
 
 void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))

@@ -353,7 +353,9 @@ void Uart8250::Pump()
     while (!keys_->HasByte() && !in_->Empty())
         if (std::optional<uint8_t> b = utf8_.Feed(static_cast<uint8_t>(in_->Get())))
             keys_->Feed(*b, now);
-    keys_->Expire(in_->Empty() && in_->ended() ? UINT64_MAX / 2 : now);
+    // Bytes received and not fed yet still belong to what is pending.
+    if (in_->Empty())
+        keys_->Expire(in_->ended() ? UINT64_MAX / 2 : now);
 }
 
 // How long a wait for a byte may sleep: no limit, or until a partial key

@@ -283,6 +283,20 @@ TEST_F(Line, TerminalKeysReachTheLibraryAsTheKeysItKnowsAndNothingElse)
     }
 }
 
+// With no window at all, what one read brings is still decided whole: the
+// Escape before Up does not take the Up's ESC as a second Escape.
+TEST_F(Line, EscapeAndAKeyInOneReadWithNoWindowAreTwoKeys)
+{
+    settings.lines[0].escdelay_ms = 0;
+    Make();
+    SetCOM(0, 12);
+    Send("\x1B\x1B[A");
+    std::vector<KeyCode> keys{RxChar(), RxChar()};
+    Send("\x1B[B\x1B\x1B[C");
+    keys.insert(keys.end(), {RxChar(), RxChar(), RxChar()});
+    EXPECT_EQ(keys, (std::vector<KeyCode>{27, 0x5B41, 0x5B42, 27, 0x5B43}));
+}
+
 TEST_F(Line, ATerminalKeySplitAcrossReadsWithinTheWindowIsOneKey)
 {
     settings.lines[0].escdelay_ms = 200;
