@@ -5,8 +5,9 @@
 # against the targets (33 ms apart: within 0.5 s and 450 bytes), and beside
 # another build of korvel: a binary, or a git revision built here in a
 # temporary directory (e.g. one from before lean output waited for the line).
-# Usage: bench/line_pace.sh [build dir] [korvel binary | git revision] [runs per case]
-#   e.g. bench/line_pace.sh build e5f06c2
+# SPEED (default 9600) runs the line and the wire at another speed.
+# Usage: [SPEED=baud] bench/line_pace.sh [build dir] [korvel binary | git revision] [runs per case]
+#   e.g. bench/line_pace.sh build e5f06c2; SPEED=115200 bench/line_pace.sh build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVEL=$(realpath "${1:-build}/demo/korvel")
@@ -25,4 +26,4 @@ elif [ -n "$OTHER" ]; then
     BEFORE=(--before "$WORK/build/demo/korvel")
     echo "before: $OTHER ($(git rev-parse --short "$OTHER")); after: $KORVEL"
 fi
-python3 bench/slow_line.py "$KORVEL" "${BEFORE[@]}" --reps "$REPS"
+python3 bench/slow_line.py "$KORVEL" "${BEFORE[@]}" --reps "$REPS" --speed "${SPEED:-9600}"

@@ -4,6 +4,7 @@
 
 #include "korvel.h"
 #include "korvel/linux.h"
+#include "korvel/rxtx.h"
 #include "start_options.h"
 
 int main(int argc, char** argv)
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     }
 
     KorvelLinuxStartFromEnv();
-    int16_t result = inv.port >= 0 ? KorvelOnPort(inv.port) : KorvelMain();
+    int16_t result = inv.port < 0 ? KorvelMain() : KorvelOnPort(inv.port, inv.divisor != 0 ? inv.divisor : int16_t{kDivisor9600});
     // The menu ends a confirmed Exit with the -1 of a failure; for the shell
     // and a supervisor it is a success.
     return gExitConfirmed ? 0 : result;

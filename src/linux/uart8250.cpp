@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "line_speed.h"
 #include "proto/escape_window.h"
 #include "proto/telnet.h"
 #include "tty_restore.h"
@@ -29,13 +30,17 @@ constexpr SpeedCode kSpeeds[] = {
     {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
 };
 
-uint32_t BaudOf(speed_t code)
+bool HasCode(uint32_t baud)
 {
     for (const SpeedCode& s : kSpeeds)
-        if (s.code == code)
-            return s.baud;
-    return 0;
+        if (s.baud == baud)
+            return true;
+    return false;
 }
+
+// A device may come only near a rate it was asked for; within 2 % a UART's
+// frames still meet the far end's.
+bool NearEnough(uint32_t got, uint32_t want) { return uint64_t{got > want ? got - want : want - got} * 50 <= want; }
 
 // Sets O_NONBLOCK on fd; returns the flags before, or -1.
 int MakeNonBlocking(int fd)
@@ -66,6 +71,12 @@ bool SameLine(const termios& a, const termios& b)
     return cfgetospeed(&a) == cfgetospeed(&b) && cfgetispeed(&a) == cfgetispeed(&b) &&
            (a.c_cflag & kControl) == (b.c_cflag & kControl) && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
            a.c_lflag == b.c_lflag;
+}
+
+uint32_t BaudForDivisor(uint16_t divisor)
+{
+    const uint32_t d = divisor == 0 ? 65536 : divisor;
+    return (115200 + d / 2) / d;
 }
 
 speed_t SpeedForDivisor(uint16_t divisor)
@@ -203,8 +214,8 @@ void Uart8250::Open()
             lcr_ |= 0x04;
         if (base_.c_cflag & PARENB)
             lcr_ |= static_cast<uint8_t>(0x08 | ((base_.c_cflag & PARODD) ? 0 : 0x10) | ((base_.c_cflag & CMSPAR) ? 0x20 : 0));
-        uint32_t baud = BaudOf(cfgetospeed(&base_));
-        uint16_t div = baud == 0 ? 12 : static_cast<uint16_t>(115200 / baud);
+        uint32_t baud = LineSpeed(tty_fd_);
+        uint16_t div = baud == 0 || baud > 115200 ? 12 : static_cast<uint16_t>(115200 / baud);
         PaceAt(baud);
         dll_ = static_cast<uint8_t>(div & 0xFF);
         dlm_ = static_cast<uint8_t>(div >> 8);
@@ -231,21 +242,36 @@ void Uart8250::Apply()
     if (tty_fd_ < 0)
         return;
     out_->Flush();
+    // The nearest speed termios has a code for, then the divisor's own rate
+    // where it has none.
+    const uint32_t baud = BaudForDivisor(divisor);
+    const bool coded = HasCode(baud);
     termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor));
     // tcsetattr succeeds when any of the settings took, and fails on a pty
     // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);
+    int err = !coded && !SetLineSpeed(tty_fd_, baud) ? errno : 0;
     termios now{};
-    int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
-    if (err != 0 || !SameLine(now, t)) {
+    if (err == 0 && tcgetattr(tty_fd_, &now) != 0)
+        err = errno;
+    termios same = now;
+    if (!coded) {
+        cfsetispeed(&same, cfgetispeed(&t));
+        cfsetospeed(&same, cfgetospeed(&t));
+    }
+    const uint32_t got = LineSpeed(tty_fd_);
+    if (err != 0 || !SameLine(same, t) || !NearEnough(got, baud)) {
         stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err));
         return;
     }
-    PaceAt(BaudOf(cfgetospeed(&now)));
+    // Remembered as the line holds it, rate and all, for a continue.
+    if (!coded)
+        tty::Set(tty_fd_, now);
+    PaceAt(got);
     if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
         announced_ = true;
-        std::string where = line_.name + " (" + line_.path + ", " +
-                            std::to_string(BaudOf(SpeedForDivisor(divisor))) + " " + FrameName(lcr_) + ")";
+        std::string where =
+            line_.name + " (" + line_.path + ", " + std::to_string(got) + " " + FrameName(lcr_) + ")";
         console_.announce(console_.ctx, where);
     }
 }

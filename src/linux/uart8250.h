@@ -156,6 +156,8 @@ std::string FrameName(uint8_t lcr);
 
 // Termios speed nearest to 115200 / divisor.
 speed_t SpeedForDivisor(uint16_t divisor);
+// 115200 / divisor, to the nearest baud: the rate the line is set to.
+uint32_t BaudForDivisor(uint16_t divisor);
 // Whether a terminal holds the speed and raw mode that were asked of it.
 bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
