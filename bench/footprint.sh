@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Footprint of the library alone and of the demonstration program, built for
 # size (-Os): code (text, read-only data included), data and bss, for the
-# bare i386 and rv32imc builds and, for comparison, x86-64 Linux beside the
-# installed shared libraries of ncurses (libncursesw and libtinfo, as the
-# dynamic loader finds them; left out when they are not there); then the
-# demonstration's peak heap (the most bytes its allocation table held at
-# once) over the serial walk of the tests, on the RISC-V board in QEMU.
+# bare ports' builds (i386, rv32imc) and, for comparison, x86-64 Linux beside
+# the installed shared libraries of ncurses (libncursesw and libtinfo, as the
+# dynamic loader finds them); then the demonstration's peak heap (the most
+# bytes its allocation table held at once) over the serial walk of the
+# tests, on the RISC-V board in QEMU. The table is the README's, row for
+# row (tests/docs/doc_figures.py compares the two); what cannot be measured
+# here (no cross compiler, no ncurses, no QEMU) is said on a line of its own.
 # Usage: bench/footprint.sh [work dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,27 +16,48 @@ mkdir -p "$work"
 
 # size_of FILE...: "text data bss", summed over the files (archives too).
 size_of() { llvm-size -t "$@" | awk '/\(TOTALS\)/ { t += $1; d += $2; b += $3 } END { print t, d, b }'; }
-row() { printf '%-24s %-10s %8s %8s %8s\n' "$1" "$2" $3; }
+# Digits in groups of three, as the README writes them: 18 530.
+grouped() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\| \)/\1 \2\3/' -e 'ta' <<<"$1"; }
+# row WHAT TARGET "TEXT DATA BSS" NEEDS: one row of the table.
+row() {
+    local sizes=($3)
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$(grouped "${sizes[0]}")" "$(grouped "${sizes[1]}")" \
+        "$(grouped "${sizes[2]}")" "$4"
+}
 
-printf '%-24s %-10s %8s %8s %8s\n' what target code data bss
-for port in pc riscv-virt; do
+# The bare ports: the port, its target, its kernel's name and what that
+# kernel needs to run. The first one's library row says what the library
+# needs; the others refer to it.
+ports=(
+    "pc|i386|whole PC kernel|a PC or QEMU (bss: the 32 KiB heap and a 16 KiB stack)"
+    "riscv-virt|rv32imc|whole virt kernel|QEMU's virt board (bss as on the PC)"
+)
+first_arch=
+library_needs="no OS: 4 C functions (\`memcpy\`, \`memmove\`, \`memset\`, \`strlen\`) and an allocator"
+
+echo "| what | target | code | data | bss | needs to run |"
+echo "|---|---|---|---|---|---|"
+for entry in "${ports[@]}"; do
+    IFS='|' read -r port arch kernel kernel_needs <<<"$entry"
     status=0
     "$top/scripts/bare-build.sh" "$port" --probe >/dev/null || status=$?
     if [ $status -eq 77 ]; then
-        echo "$port: no cross compiler (clang and ld.lld) for the kernel"
+        echo "not measured: $port: no cross compiler (clang and ld.lld) for the kernel"
         continue
     fi
     "$top/scripts/bare-build.sh" "$port" "$work/$port" >/dev/null
-    arch=$([ "$port" = pc ] && echo i386 || echo rv32imc)
-    row "library" "$arch" "$(size_of "$work/$port/libkorvel.a")"
-    row "library + demo" "$arch" "$(size_of "$work/$port/libkorvel.a" "$work/$port/libkorvel_bare_demo.a")"
-    row "whole kernel" "$arch" "$(llvm-size "$work/$port/korvel.elf" | awk 'NR == 2 { print $1, $2, $3 }')"
+    needs=${first_arch:+as on $first_arch}
+    row "korvel library" "$arch" "$(size_of "$work/$port/libkorvel.a")" "${needs:-$library_needs}"
+    row "korvel library + demo" "$arch" "$(size_of "$work/$port/libkorvel.a" "$work/$port/libkorvel_bare_demo.a")" "the same"
+    row "$kernel" "$arch" "$(llvm-size "$work/$port/korvel.elf" | awk 'NR == 2 { print $1, $2, $3 }')" "$kernel_needs"
+    first_arch=${first_arch:-$arch}
 done
 
 cmake -S "$top" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$work/linux" --target korvel_core korvel_app >/dev/null
-row "library" "x86-64" "$(size_of "$work/linux/src/core/libkorvel.a")"
-row "library + demo" "x86-64" "$(size_of "$work/linux/src/core/libkorvel.a" "$work/linux/demo/libkorvel_app.a")"
+needs=${first_arch:+as on $first_arch}
+row "korvel library" "x86-64" "$(size_of "$work/linux/src/core/libkorvel.a")" "${needs:-$library_needs}"
+row "korvel library + demo" "x86-64" "$(size_of "$work/linux/src/core/libkorvel.a" "$work/linux/demo/libkorvel_app.a")" "the same"
 
 # ncurses as a program gets it: the loader's copies of the two libraries.
 ncurses=()
@@ -44,9 +67,9 @@ for lib in libncursesw.so.6 libtinfo.so.6; do
     [ -z "$path" ] || ncurses+=("$(realpath "$path")")
 done
 if [ ${#ncurses[@]} -eq 2 ]; then
-    row "ncursesw + tinfo (.so)" "x86-64" "$(size_of "${ncurses[@]}")"
+    row "libncursesw + libtinfo" "x86-64" "$(size_of "${ncurses[@]}")" "a POSIX system, libc, a terminfo database"
 else
-    echo "ncurses: libncursesw.so.6 and libtinfo.so.6 are not both installed"
+    echo "not measured: ncurses: libncursesw.so.6 and libtinfo.so.6 are not both installed"
 fi
 
 if command -v qemu-system-riscv32 >/dev/null && [ -f "$work/riscv-virt/korvel.elf" ]; then
@@ -69,4 +92,6 @@ try:
 finally:
     m.close()
 PY
+else
+    echo "not measured: the demo's peak heap: no qemu-system-riscv32 or no RISC-V kernel"
 fi

@@ -5,14 +5,16 @@
 # against the targets (33 ms apart: within 0.5 s and 450 bytes), and beside
 # another build of korvel: a binary, or a git revision built here in a
 # temporary directory (e.g. one from before lean output waited for the line).
+# The median of the runs per case (1 by default: the figures hardly vary
+# from run to run) goes into a Markdown table, as the README quotes it.
 # SPEED (default 9600) runs the line and the wire at another speed.
 # Usage: [SPEED=baud] bench/line_pace.sh [build dir] [korvel binary | git revision] [runs per case]
-#   e.g. bench/line_pace.sh build e5f06c2; SPEED=115200 bench/line_pace.sh build
+#   e.g. bench/line_pace.sh build e5f06c2 3; SPEED=115200 bench/line_pace.sh build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVEL=$(realpath "${1:-build}/demo/korvel")
 OTHER=${2:-}
-REPS=${3:-3}
+REPS=${3:-1}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvel-pace.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 BEFORE=()

@@ -6,7 +6,9 @@
 # last byte to the end of its repaint), CPU of the korvel processes and of
 # the socat relays, memory per korvel process (RSS and PSS); then the CPU of
 # IDLE_SESSIONS sessions that only wait for IDLE_SECONDS. WIRE (pass or lean,
-# unset for the line's default) is the sessions' wire mode.
+# unset for the line's default) is the sessions' wire mode. The table is
+# Markdown, as the README quotes it (tests/docs/doc_figures.py compares the
+# two).
 # Usage: bench/sessions.sh [build dir] [seconds of typing] [session counts...]
 #   e.g. bench/sessions.sh build 60 10 100 500
 #        WIRE=lean IDLE_SESSIONS=0 bench/sessions.sh build 30 1000
@@ -141,17 +143,21 @@ EOF
     stop_server
 }
 
+# The table as the README shows it: figures with their units, keys in
+# groups of three digits.
+grouped() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\| \)/\1 \2\3/' -e 'ta' <<<"$1"; }
 echo "wire mode: ${WIRE:-as the line is set}"
-echo "sessions  key p50 ms  key p99 ms  keys     unanswered  korvel CPU %  socat CPU %  RSS MiB  PSS MiB"
+echo "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for n in "${COUNTS[@]}"; do
     # A command substitution, unlike a process substitution, waits for the
     # run to stop its server before the next one starts.
     line=$(run "$n" keys "$DURATION")
     read -r p50 p99 keys lost kcpu scpu rss pss <<< "$line"
-    printf '%-9s %-11s %-11s %-8s %-11s %-13s %-12s %-8s %s\n' "$n" "$p50" "$p99" "$keys" "$lost" "$kcpu" "$scpu" "$rss" "$pss"
+    echo "| $n | $p50 ms | $p99 ms | $(grouped "$keys") | $lost | $kcpu % | $scpu % | $rss MiB | $pss MiB |"
 done
 if [ "$IDLE_SESSIONS" -gt 0 ]; then
     line=$(run "$IDLE_SESSIONS" idle "$IDLE_SECONDS")
     read -r _ _ _ _ kcpu scpu rss pss <<< "$line"
-    echo "idle: $IDLE_SESSIONS sessions for $IDLE_SECONDS s: korvel $kcpu % of one core, socat $scpu %, RSS $rss MiB, PSS $pss MiB per session"
+    echo "| $IDLE_SESSIONS idle, $IDLE_SECONDS s | | | | | $kcpu % | $scpu % | $rss MiB | $pss MiB |"
 fi

@@ -171,32 +171,49 @@ def main():
     a = ap.parse_args()
     global RATE, SPEED
     SPEED, RATE = a.speed, a.speed // 10
-    print(f"line at {SPEED} baud ({RATE} bytes a second)")
     ok = True
-    print(f"{'case':32} {'before bytes':>12} {'before s':>9} {'after bytes':>11} {'after s':>8}")
+    notes = []
+    # A Markdown table, as the README quotes it (tests/docs/doc_figures.py
+    # compares the two).
+    runs = "1 run per case" if a.reps == 1 else f"the median of {a.reps} runs per case"
+    print(f"the far end reads {RATE} bytes a second; {runs}")
+    if a.before:
+        print("| ten Downs | before: bytes | before: settled | after: bytes | after: settled |")
+        print("|---|---|---|---|---|")
+    else:
+        print("| ten Downs | bytes | settled |")
+        print("|---|---|---|")
     for gap, name in CASES:
         after = measure(a.korvel, gap, a.reps)
         before = measure(a.before, gap, a.reps) if a.before else None
-        b = f"{before['bytes']:>12} {before['settle_s']:>9.3f}" if before else f"{'-':>12} {'-':>9}"
-        print(f"{name:32} {b} {after['bytes']:>11} {after['settle_s']:>8.3f}", flush=True)
+        slow = gap == CASES[-1][0]
+
+        def settled(r):
+            return f"{r['settle_s']:.2f} s" + (f" ({r['answer_s']:.2f} s a key)" if slow else "")
+        cells = [f"{gap} ms apart"]
+        if before:
+            cells += [str(before["bytes"]), settled(before)]
+        cells += [str(after["bytes"]), settled(after)]
+        print("| " + " | ".join(cells) + " |", flush=True)
         if len(after["screens"]) != 1:
-            print("  the runs ended with different screens")
+            notes.append(f"{name}: the runs ended with different screens")
             ok = False
         if before and before["screens"] != after["screens"]:
-            print("  the final screen differs from the other build's")
+            notes.append(f"{name}: the final screen differs from the other build's")
             ok = False
         target = TARGETS.get(SPEED)
         if target and gap == target[0]:
             met = after["settle_s"] <= target[1] and after["bytes"] <= target[2]
-            print(f"  target: settled within {target[1]:.2f} s and {target[2]} bytes: {'met' if met else 'NOT met'}")
+            notes.append(f"target, {name}: settled within {target[1]:.2f} s and {target[2]} bytes: "
+                         f"{'met' if met else 'NOT met'} ({after['settle_s']:.3f} s)")
             ok = ok and met
-        if gap == CASES[-1][0]:
-            print(f"  slowest answer to a key: after {after['answer_s']:.3f} s"
-                  + (f", before {before['answer_s']:.3f} s" if before else ""))
-            if before:
-                same = before["sent"] == after["sent"] and len(after["sent"]) == 1
-                print(f"  the same bytes as the other build: {'yes' if same else 'NO'}")
-                ok = ok and same
+        if slow and before:
+            same = before["sent"] == after["sent"] and len(after["sent"]) == 1
+            notes.append(f"{name}: the same bytes as the other build: {'yes' if same else 'NO'}")
+            ok = ok and same
+    print("")
+    for note in notes:
+        print(note)
     sys.exit(0 if ok else 1)
 
 

@@ -412,6 +412,18 @@ int main()
                     pick.pass[i], pick.lean[i], pick.bound[i]);
     std::printf("\n");
 
+    // The figures the README quotes, one line each.
+    std::printf("the demo's walk: lean %zu bytes", tot[1]);
+    if (curses)
+        std::printf(", ncurses %zu", tot[3]);
+    std::printf(" (code page 437)\n");
+    std::printf("one Down: lean %zu bytes (%.2f s at 9600 baud)", cp.lean[1],
+                static_cast<double>(cp.lean[1]) * 10 / 9600);
+    if (curses)
+        std::printf(", ncurses %zu", cp.curses[1]);
+    std::printf("\n");
+    std::printf("the demo's walk with REP and ECH: lean %zu bytes, %zu in UTF-8\n\n", tot_rep[0], tot_rep[1]);
+
     const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
     Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
     Target(cp.lean[1] <= 96, "one Down, lean", cp.lean[1], 96);

@@ -28,7 +28,18 @@ int main(int argc, char** argv)
     }
 
     KorvelLinuxStartFromEnv();
-    int16_t result = inv.port < 0 ? KorvelMain() : KorvelOnPort(inv.port, inv.divisor != 0 ? inv.divisor : int16_t{kDivisor9600});
+    int16_t result =
+        inv.port < 0 ? KorvelMain() : KorvelOnPort(inv.port, inv.divisor != 0 ? inv.divisor : int16_t{kDivisor9600});
+    // A session that ended (a client that left, a hang-up) ends the program
+    // with the status that tells how, and a failure's line after the
+    // terminal is given back.
+    int ended = KorvelLinuxEnded(why, sizeof why);
+    if (ended >= 0) {
+        KorvelLinuxStop();
+        if (why[0] != '\0')
+            std::fprintf(stderr, "%s\n", why);
+        return ended;
+    }
     // The menu ends a confirmed Exit with the -1 of a failure; for the shell
     // and a supervisor it is a success.
     return gExitConfirmed ? 0 : result;

@@ -1,5 +1,6 @@
 /* Screens for the pictures of the documents, drawn by the library itself:
- *   scenes attributes  every colour attribute and bold and reverse, in colour
+ *   scenes attributes  every colour attribute and bold and reverse, in colour,
+ *                      and a row of them in black and white
  *   scenes long_menu   a menu of 100 lines, longer than the screen
  *   scenes utf8        a menu whose texts are UTF-8 in this source
  * Each waits for keys as any program does; Escape (or any key on the
@@ -37,12 +38,27 @@ static void Attributes(Screen* s)
         snprintf(text, sizeof text, " %02X ", attr);
         TextXY(s, (int16_t)(7 + 4 * fg), 14, attr, text);
     }
-    TextXY(s, 1, 16, 0x07, "Colours in the ANSI order: 0 black, 1 red, 2 green, 3 yellow (brown), 4 blue,");
-    TextXY(s, 1, 17, 0x07, "5 magenta, 6 cyan, 7 white. A blue desktop with white text is 0x47; black on");
-    TextXY(s, 1, 18, 0x07, "cyan is 0x60, bright white on red 0x1F. With Colormode 0 only bold and reverse");
-    TextXY(s, 1, 19, 0x07, "show; ^B switches between the two in every menu and dialog.");
+    TextXY(s, 1, 16, 0x07, "With Colormode 0, black and white, only bold and reverse show:");
+    TextXY(s, 1, 17, 0x07, "bg blu");
+    TextXY(s, 1, 18, 0x07, "bit 7");
+    for (int fg = 0; fg < 16; ++fg) {
+        uint8_t attr = (uint8_t)(0x40 | fg);
+        snprintf(text, sizeof text, " %02X ", attr);
+        TextXY(s, (int16_t)(7 + 4 * fg), 17, attr, text);
+        attr = (uint8_t)(0x80 | fg);
+        snprintf(text, sizeof text, " %02X ", attr);
+        TextXY(s, (int16_t)(7 + 4 * fg), 18, attr, text);
+    }
+    TextXY(s, 1, 20, 0x07, "Colours in the ANSI order: 0 black, 1 red, 2 green, 3 yellow (brown), 4 blue,");
+    TextXY(s, 1, 21, 0x07, "5 magenta, 6 cyan, 7 white. A hot letter is its line's attribute with bold");
+    TextXY(s, 1, 22, 0x07, "flipped: on white on blue, 0x47, it is 0x4F; on black on cyan, 0x60, the dark");
+    TextXY(s, 1, 23, 0x07, "grey of 0x68. ^B switches between colour and black and white everywhere.");
     TxClrscr(0x07);
     TxScreen(s, 1);
+    /* The same cells once more, sent in black and white. */
+    Colormode = 0;
+    TxRect(s, 0, 17, 79, 18);
+    Colormode = 1;
     GoToXY(1, 24);
     RxChar();
 }
@@ -59,7 +75,7 @@ static void LongMenu(void)
         long_items[i].hotkey = 1;
         long_items[i].action = NULL;
     }
-    Menu menu = {30, 1, "[ 100 lines ]", kLongLines, long_items, NULL, 0x60, 2 | kStyleShadow, NULL};
+    Menu menu = {30, 1, "[ 100 lines ]", kLongLines, long_items, NULL, 0x47, 2 | kStyleShadow, NULL};
     MenuOpen(&menu);
 }
 
@@ -81,7 +97,7 @@ static void Utf8Menu(void)
         utf8_items[i].action = NULL;
     }
     StrUtf8ToCp437(utf8_title, sizeof utf8_title, "[ Grüße ]");
-    Menu menu = {30, 6, utf8_title, kUtf8Lines, utf8_items, NULL, 0x60, 2 | kStyleShadow, NULL};
+    Menu menu = {30, 6, utf8_title, kUtf8Lines, utf8_items, NULL, 0x47, 2 | kStyleShadow, NULL};
     MenuOpen(&menu);
 }
 
@@ -96,13 +112,13 @@ int main(int argc, char** argv)
     SetCOM(kPortConsole, kDivisor9600);
     Colormode = 1;
     mMallocInit();
-    Screen* desktop = CreateScreen((Cell)(strcmp(argv[1], "attributes") == 0 ? 0x0700 | ' ' : 0x4700 | ' '));
+    Screen* desktop = CreateScreen((Cell)(strcmp(argv[1], "attributes") == 0 ? 0x0700 | ' ' : 0x7000 | ' '));
     if (desktop == NULL)
         return 1;
     if (strcmp(argv[1], "attributes") == 0) {
         Attributes(desktop);
     } else {
-        TxClrscr(0x47);
+        TxClrscr(0x70);
         TxScreen(desktop, 1);
         if (strcmp(argv[1], "long_menu") == 0)
             LongMenu();

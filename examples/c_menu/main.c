@@ -17,7 +17,7 @@ static void AskInBox(const char* title, int16_t row, char* line, char* (*read_li
     Window* box = WinOpen(GetActiveScreen(), 20, row, 45, (int16_t)(row + 2));
     if (box == NULL)
         return;
-    WinClear(box, title, ' ', 0x70, 1);
+    WinClear(box, title, ' ', 0x6F, 1); /* a box as the library's choice boxes */
     WinTx(box);
     GoToXY(23, (int16_t)(row + 2)); /* terminal coordinates count from 1 */
     line[0] = kNameChars + 1;
@@ -61,8 +61,9 @@ static MenuItem items[] = {
     {" Quit          ", 1, NULL}, /* no action: Enter returns its index */
 };
 
-/* The library runs this menu as the main one (Escape does not close it). */
-Menu mainmenu = {5, 5, "[ C menu ]", 5, items, NULL, 0x60, 2 | kStyleShadow, NULL};
+/* The library runs this menu as the main one (Escape does not close it).
+ * White on blue: the hot letters, bold, show bright white. */
+Menu mainmenu = {5, 5, "[ C menu ]", 5, items, NULL, 0x47, 2 | kStyleShadow, NULL};
 
 /* Called after each menu drawing while StatusWin is set; this program has
  * no status line. */
@@ -83,13 +84,13 @@ int main(void)
     /* Colour from the start; ^B still switches it off and on. */
     Colormode = 1;
     mMallocInit();
-    Screen* desktop = CreateScreen((Cell)(0x47 << 8 | ' '));
+    Screen* desktop = CreateScreen((Cell)(0x70 << 8 | ' '));
     Window* title = WinOpen(desktop, 0, 0, 79, 2);
     if (title == NULL)
         return 1;
     WinClear(title, "", ' ', 0x70, 1);
     WinPairXY(title, 2, 1, 0x74, "korvel in C: pick a line with its letter, then Enter");
-    TxClrscr(0x47);
+    TxClrscr(0x70);
     TxScreen(desktop, 1);
 
     MenuOpen(&mainmenu);

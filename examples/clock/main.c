@@ -19,7 +19,7 @@ static void PaintStatus(void)
     if (tm != NULL)
         strftime(when, sizeof when, "%H:%M:%S", tm);
     snprintf(text, sizeof text, " %-68s %s ", picked < 0 ? "Nothing picked" : "Picked a line", when);
-    WinPairXY(status, 0, 0, 0x70, text);
+    WinPairXY(status, 0, 0, 0x47, text);
     shown = now;
 }
 
@@ -47,7 +47,8 @@ static MenuItem items[] = {
     {" Quit      ", 1, NULL},
 };
 
-Menu mainmenu = {5, 5, "[ Clock ]", 4, items, NULL, 0x60, 2 | kStyleShadow, NULL};
+/* White on blue: the hot letters, bold, show bright white. */
+Menu mainmenu = {5, 5, "[ Clock ]", 4, items, NULL, 0x47, 2 | kStyleShadow, NULL};
 
 /* After each menu drawing, while StatusWin is set. */
 void StatusLineFunction(void)
@@ -63,14 +64,14 @@ int main(void)
     /* Colour from the start; ^B still switches it off and on. */
     Colormode = 1;
     mMallocInit();
-    Screen* desktop = CreateScreen((Cell)(0x47 << 8 | ' '));
+    Screen* desktop = CreateScreen((Cell)(0x70 << 8 | ' '));
     status = WinOpen(desktop, 0, 23, 79, 23);
     if (status == NULL)
         return 1;
-    WinClear(status, "", ' ', 0x70, 0);
+    WinClear(status, "", ' ', 0x47, 0);
     StatusWin = status;
     PaintStatus();
-    TxClrscr(0x47);
+    TxClrscr(0x70);
     TxScreen(desktop, 1);
     WinTx(status);
 

@@ -29,11 +29,12 @@ MenuItem items[] = {{" Pick a fruit... ", 1, PickFruit}, {" Quit            ", 1
 
 }  // namespace
 
-Menu mainmenu = {5, 5, "[ C++ menu ]", 2, items, nullptr, 0x60, 2 | kStyleShadow, nullptr};
+// White on blue, the pick list white on magenta: hot letters show bright white.
+Menu mainmenu = {5, 5, "[ C++ menu ]", 2, items, nullptr, 0x47, 2 | kStyleShadow, nullptr};
 
 void StatusLineFunction()
 {
-    WinClear(StatusWin, "", ' ', 0x70, 0);
+    WinClear(StatusWin, "", ' ', 0x47, 0);
     WinTextXY(StatusWin, 2, 0, picked < 0 ? "No fruit picked" : kFruits[picked]);
     WinTx(StatusWin);
 }
@@ -45,11 +46,11 @@ int main()
     SetCOM(kPortConsole, kDivisor9600);
     Colormode = 1;  // colour from the start; ^B still switches it off and on
     mMallocInit();
-    Screen* desktop = CreateScreen(0x4700 | ' ');  // white on blue
+    Screen* desktop = CreateScreen(0x7000 | ' ');  // white
     StatusWin = WinOpen(desktop, 0, 23, 79, 23);
     if (StatusWin == nullptr)
         return 1;
-    TxClrscr(0x47);
+    TxClrscr(0x70);
     TxScreen(desktop, 1);
 
     MenuOpen(&mainmenu);  // returns 1 once Quit is answered Yes

@@ -110,6 +110,14 @@ typedef struct KorvelLine {
 
 enum { KORVEL_LINES = 4 };
 
+/* What ^C typed on the console does. */
+typedef enum KorvelInterrupt {
+    KORVEL_INTERRUPT_EXIT = 0, /* ends the program at once with status 130 */
+    KORVEL_INTERRUPT_SESSION   /* ends the session as a hang-up does (see
+                                  KorvelLinuxEnded): the program unwinds
+                                  through its own code */
+} KorvelInterrupt;
+
 typedef struct KorvelLinuxSettings {
     /* The console: keyboard and screen descriptors (0 and 1 by default). */
     int32_t console_in;
@@ -130,6 +138,8 @@ typedef struct KorvelLinuxSettings {
     /* The console terminal's name, as TERM gives it; null: not known. Not
      * copied: it must last until KorvelLinuxStart returns. */
     const char* term;
+    /* What ^C typed on the console does (a KorvelInterrupt). */
+    int32_t interrupt;
 } KorvelLinuxSettings;
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
@@ -171,15 +181,26 @@ KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, size_t why_siz
  * a UTF-8 locale, cp437 for a code page 437 one, ascii for any other, C and
  * POSIX included; a line's AUTO is cp437. Returns KORVEL_OK, or
  * KORVEL_ERR_SETTING with a one-line reason in why for a value out of range.
- * Later failures (a terminal or a telnet client's window too small at start,
- * a line that cannot be opened, a hang-up, input that ended, a failed write)
- * end the program with status 1 and one line on standard error, as
- * KorvelLinuxFail does, when the library's call that met them returns to
- * the platform; a terminal or a telnet client's window made too small later
- * shows one line saying so until it is big enough again. The normal end of
- * a session is no error: a telnet client or another connection on a stdio
- * line that closes ends the program with status 0 and nothing on standard
- * error, and so does a line's idle limit. A start that is not refused first
+ * Later failures in setting up (a terminal or a telnet client's window too
+ * small at start, a line that cannot be opened or set up) end the program
+ * with status 1 and one line on standard error, as KorvelLinuxFail does,
+ * when the library's call that met them returns to the platform; a terminal
+ * or a telnet client's window made too small later shows one line saying so
+ * until it is big enough again.
+ *
+ * The end of a session does not end the program: a telnet client or another
+ * connection on a stdio line that closes, a line's idle limit, a line or
+ * the terminal that hangs up (SIGHUP too), the keyboard's input that ends,
+ * output that can no longer be written, and ^C when the settings ask for
+ * it. From then on nothing more is sent, every key read answers kKeyHangup
+ * and every menu and dialog returns kResultHangup at once, so that the
+ * program unwinds through its own code (saving, logging, KorvelLinuxStop)
+ * and ends when it chooses; KorvelLinuxEnded tells why, with the status
+ * korvel itself ends with. A program that does not ask still has a
+ * failure's line written on standard error when it exits; one that goes on
+ * reading keys long after the end (a loop that ignores kKeyHangup, 1000
+ * reads) is ended as before, with that status, so that it cannot spin.
+ * A start that is not refused first
  * flushes the C stdio streams (fflush(NULL)), so that text printed before
  * it, still in a buffer, comes before the UI and not at exit. */
 KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why_size);
@@ -189,8 +210,10 @@ KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why
  * and restores the console as KorvelLinuxStart found it (its modes, plain
  * attributes, the ASCII character set after line drawing); what is on the
  * screen stays, the cursor where the library left it. The platform is then
- * uninstalled: standard input and output are the program's again (cooked,
- * so a "\n" printed afterwards starts a line at its left), and the
+ * uninstalled: standard input and output are the program's again (on a
+ * terminal cooked, so a "\n" printed afterwards starts a line at its left;
+ * on a telnet or stdio connection nothing does that: print with
+ * KorvelLinuxPrintf), and the
  * library must not be used until KorvelLinuxStart is called again, with the
  * same settings or others. The library's own state (screens, Comport, the
  * idle hook) stays as it was. Does nothing when no platform is started, so
@@ -199,6 +222,28 @@ KorvelError KorvelLinuxStart(const KorvelLinuxSettings* s, char* why, size_t why
  * it flushes the C stdio streams, so that text printed while the UI ran and
  * still in a buffer comes after the UI, before anything written next. */
 void KorvelLinuxStop(void);
+
+/* Once the session has ended (a key read answered kKeyHangup): the status
+ * korvel's own program ends with for it, 0 for a client that left or an
+ * idle limit, 1 for a hang-up or another failure, 130 for ^C; and in why
+ * (when not null) the line it writes on standard error for a failure,
+ * "program: what happened", or "" for the others. A failure's line taken
+ * here is no longer written at exit. -1, and why "", while the session goes
+ * on. Still answers after KorvelLinuxStop, until the next start. */
+int KorvelLinuxEnded(char* why, size_t why_size);
+
+/* Writes text (printf's format and arguments) where standard output goes,
+ * for what a program prints after KorvelLinuxStop: on a connection (a
+ * telnet or stdio line whose standard output is a socket), where nothing
+ * turns "\n" into CR LF, each "\n" is sent as CR LF, and on a telnet
+ * connection each 0xFF byte is doubled; on a terminal, a pipe or a file the
+ * text goes as it is. Flushes stdout first, so the order is kept. Returns the
+ * bytes of text written, or -1 when it could not be written. */
+int KorvelLinuxPrintf(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 
 /* The usual start: the defaults, the environment, KorvelLinuxStart; on a
  * bad setting the program ends with status 1 and one line saying which. */

@@ -66,6 +66,28 @@ public:
     // library counts the time its waits took instead, each WaitInput that
     // returns false as its whole limit.
     virtual int64_t Millis() { return -1; }
+    // The session is over (a line hung up, a client left, an idle limit
+    // passed, the keyboard's input ended): no key will come and nothing sent
+    // reaches anyone. The library then answers every key read with
+    // kKeyHangup, so that menus and dialogs return and the program unwinds
+    // through its own code. Default: never.
+    virtual bool Ended() { return false; }
+    // A fatal message (os_printf): shown on the local console, then the
+    // local user's key, which is returned. A platform whose user is not at
+    // the local console (a telnet session) may show it where the user is
+    // and return 0 at once instead of waiting for a key nobody can press.
+    virtual int Notice(const char* message)
+    {
+        PutLine(message);
+        if (Ended())
+            return -3;  // kResultHangup
+        int key = Getch();
+        // An extended key's scan code is taken too, so that it does not
+        // reach the next reader as a key of its own.
+        if (key == 0)
+            Getch();
+        return key;
+    }
 };
 
 // The platform in use. Using the library before one is installed is a

@@ -97,13 +97,16 @@ int16_t os_printf(const char* message);
  * without echo. Enter (13 or 10) ends the line, not echoed. Escape or ^Z
  * at any point, or an extended key as the first key (later ones are
  * ignored), cancels: count 0, empty text; what was echoed stays on the
- * terminal. An empty line and a cancelled one both give count 0. ^B, ^L and
- * ^R are stored as characters. */
+ * terminal. An empty line and a cancelled one both give count 0. Every
+ * other control byte (below 32: Tab, ^B, ^L, ^R, NUL from a line) is
+ * neither stored nor echoed, so that the text holds no control byte and the
+ * terminal shows what was typed; ^B, ^L and ^R do not act as in a menu. */
 char* RxString(char* line);
 /* As RxString, but each character is echoed as '*'; Backspace or DEL
  * removes the last character and rubs out its asterisk (8, 32, 8), and does
- * nothing with nothing typed. Enter with nothing typed gives count 1 and an
- * empty text, so that it can be told from a cancel (count 0). */
+ * nothing with nothing typed; other control bytes are dropped, as there.
+ * Enter with nothing typed gives count 1 and an empty text, so that it can
+ * be told from a cancel (count 0). */
 char* RxPassword(char* line);
 
 /* Text in UTF-8 and in code page 437, the library's character set: menu

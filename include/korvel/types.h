@@ -74,6 +74,12 @@ enum {
      * first-item and last-item keys. */
     kKeyHome = 0x5B47,
     kKeyEnd = 0x5B4F,
+    /* Page Up and Page Down (scan codes 73 and 81), from the console and, as
+     * the key normaliser delivers them, from a line. Menus that fit act on
+     * neither; a menu taller than the screen moves its highlight by the
+     * lines it shows. */
+    kKeyPageUp = 0x5B49,
+    kKeyPageDown = 0x5B51,
 
     /* First bytes of the remote terminal's editing keys: ESC [ 2 ~ (Insert),
      * ESC [ 3 ~ (Delete), ESC [ 5 ~ (Page Up), ESC [ 6 ~ (Page Down),

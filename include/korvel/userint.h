@@ -164,12 +164,18 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice);
  * shown moves them up by one, past the first one down, and a wrap round, a
  * hot letter or a first- or last-item key shows the line it reaches; the
  * console's Home and End (kKeyHome, kKeyEnd) act as these keys only here,
- * in a menu that is cut. A '^'
- * beside the top right corner tells that lines are out of view above, a
+ * in a menu that is cut. Only here too, Page Up and Page Down (kKeyPageUp,
+ * kKeyPageDown, from the console and from a line) move the highlight by the
+ * number of lines shown, and the lines with it, so that it keeps its row:
+ * no further than the first or the last ordinary line (they do not wrap
+ * round), and on past an unselectable line in the direction of the move. A
+ * '^' beside the top right corner tells that lines are out of view above, a
  * 'v' beside the bottom right corner that some are below. In a cut
- * display-only menu Up and Down move the lines by one, the first- and
- * last-item keys to either end; any other key closes it, as in any
- * display-only menu. A menu that fits is drawn and sent as it always was. */
+ * display-only menu Up and Down move the lines by one, Page Up and Page
+ * Down by the number shown, the first- and last-item keys to either end;
+ * any other key closes it, as in any display-only menu. A menu that fits is
+ * drawn and sent as it always was, and kKeyHome, kKeyEnd, kKeyPageUp and
+ * kKeyPageDown are keys it has no use for. */
 int16_t MenuOpen(Menu* menu);
 /* As MenuOpen, with the highlight starting on line when that is an ordinary
  * choice (hotkey 0 or more), otherwise on the first line MenuOpen starts

@@ -41,8 +41,10 @@ int16_t DelayForDivisor(int16_t divisor)
 }
 
 // F7 to F10: 0x5B00 + their scan codes would be the cursor codes, so they
-// are no keys at all, as a line's terminal keys swallow them.
+// are no keys at all, as a line's terminal keys swallow them. ReadKey gives
+// them as 0, which no console key is (Ctrl-@ is 0x5B03).
 constexpr int kF7Scan = 65, kF10Scan = 68;
+constexpr KeyCode kNoConsoleKey = 0;
 
 // Console scan codes of the four cursor keys become the ANSI cursor codes.
 KeyCode ConsoleExtended(int scan)
@@ -80,12 +82,18 @@ uint16_t Line() { return static_cast<uint16_t>(Comport); }
 // The platform is told before each look that the library waits for a byte,
 // so that it can sleep until one comes; the look itself stays the status
 // register's data-ready bit.
-uint8_t WaitByte()
+bool Ended() { return plat::Current().Ended(); }
+
+// The next byte, or -1 once the session has ended.
+int WaitByte()
 {
-    do
+    for (;;) {
         plat::Current().WaitInput(Line(), -1);
-    while ((ReadReg(kUartLsr) & kLsrDataReady) == 0);
-    return ReadReg(kUartData);
+        if (Ended())
+            return -1;
+        if ((ReadReg(kUartLsr) & kLsrDataReady) != 0)
+            return ReadReg(kUartData);
+    }
 }
 
 // The idle hook and when it is next due, on the platform's clock or, for a
@@ -138,6 +146,8 @@ bool AwaitKey(int ms)
     const uint16_t port = Line();  // kPortConsole on the console
     const int64_t end = ms < 0 ? INT64_MAX : Now() + ms;
     for (;;) {
+        if (Ended())
+            return true;  // the read that follows answers kKeyHangup
         int64_t now = Now();
         if (HookArmed() && now >= g_idle.due) {
             RunHook();
@@ -149,6 +159,8 @@ bool AwaitKey(int ms)
             slice = slice < 0 ? to_hook : std::min(slice, to_hook);
         }
         bool ready = p.WaitInput(port, static_cast<int>(std::min<int64_t>(slice, INT32_MAX)));
+        if (Ended())
+            return true;
         if (ready && (port == kPortConsole || (ReadReg(kUartLsr) & kLsrDataReady) != 0))
             return true;
         if (!ready && slice > 0) {
@@ -165,41 +177,45 @@ bool AwaitKey(int ms)
 }
 
 // One key whose first byte is there (or, without `waited`, is waited for
-// without a time limit); false, with nothing in *key, for a console key
-// that is none to the library.
-bool ReadKey(bool waited, KeyCode* key)
+// without a time limit).
+KeyCode ReadKey(bool waited)
 {
+    if (Ended())
+        return kKeyHangup;
     if (Comport == kPortConsole) {
         if (!waited)
             plat::Current().WaitInput(kPortConsole, -1);
+        if (Ended())
+            return kKeyHangup;
         int k = plat::Current().Getch();
-        if (k != 0) {
-            *key = static_cast<KeyCode>(k & 0xFF);
-            return true;
-        }
+        if (k != 0)
+            return static_cast<KeyCode>(k & 0xFF);
         int scan = plat::Current().Getch();
         if (scan >= kF7Scan && scan <= kF10Scan)
-            return false;
-        *key = ConsoleExtended(scan);
-        return true;
+            return kNoConsoleKey;
+        return ConsoleExtended(scan);
     }
 
-    uint8_t high = 0;
+    int high = 0;
     for (;;) {
-        uint8_t low = waited ? ReadReg(kUartData) : WaitByte();
+        int low = waited ? ReadReg(kUartData) : WaitByte();
         waited = false;
-        if (low != kKeyEscape) {
-            *key = static_cast<KeyCode>(high << 8 | low);
-            return true;
-        }
+        if (low < 0)
+            return kKeyHangup;
+        if (low != kKeyEscape)
+            return static_cast<KeyCode>(high << 8 | low);
         plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
-        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0) {
-            *key = static_cast<KeyCode>(high << 8 | kKeyEscape);
-            return true;
-        }
+        if (Ended())
+            return kKeyHangup;
+        if ((ReadReg(kUartLsr) & kLsrDataReady) == 0)
+            return static_cast<KeyCode>(high << 8 | kKeyEscape);
         high = WaitByte();
+        if (high < 0)
+            return kKeyHangup;
     }
 }
+
+bool NoKey(KeyCode key) { return key == kNoConsoleKey && Comport == kPortConsole; }
 
 }  // namespace
 
@@ -242,16 +258,16 @@ void TxString(const char* text) { SendRaw(text); }
 
 KeyCode RxChar(void)
 {
-    KeyCode key = 0;
     for (;;) {
+        KeyCode key;
         // Without a hook the wait is the platform's one, untouched.
         if (g_idle.fn == nullptr) {
-            if (ReadKey(false, &key))
-                return key;
-            continue;
+            key = ReadKey(false);
+        } else {
+            AwaitKey(-1);
+            key = ReadKey(true);
         }
-        AwaitKey(-1);
-        if (ReadKey(true, &key))
+        if (!NoKey(key))
             return key;
     }
 }
@@ -260,11 +276,11 @@ KeyCode RxCharWithin(uint16_t ms)
 {
     // A key that is none leaves the rest of the time to wait.
     const int64_t end = Now() + ms;
-    KeyCode key = 0;
     for (;;) {
         if (!AwaitKey(static_cast<int>(std::max<int64_t>(0, end - Now()))))
             return kKeyNone;
-        if (ReadKey(true, &key))
+        KeyCode key = ReadKey(true);
+        if (!NoKey(key))
             return key;
     }
 }
@@ -280,13 +296,4 @@ void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))
     g_idle.due = (plat::Installed() != nullptr ? Now() : g_counted_ms) + every_ms;
 }
 
-int16_t os_printf(const char* message)
-{
-    plat::Current().PutLine(message);
-    int key = plat::Current().Getch();
-    // An extended key's scan code is taken too, so that it does not reach
-    // the next reader as a key of its own.
-    if (key == 0)
-        plat::Current().Getch();
-    return static_cast<int16_t>(key);
-}
+int16_t os_printf(const char* message) { return static_cast<int16_t>(plat::Current().Notice(message)); }

@@ -2,9 +2,12 @@
 
 namespace {
 
-bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ; }
+bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ || k == kKeyHangup; }
 bool IsEnter(KeyCode k) { return k == kKeyEnter || k == kKeyLineFeed; }
 bool IsExtended(KeyCode k) { return k > 0xFF; }
+// A control byte stored would corrupt the caller's text, and echoed would act
+// on the terminal (a form feed, a tab, a bell) instead of showing.
+bool IsControl(KeyCode k) { return k < 0x20; }
 
 // The line buffer: byte 0 the capacity N (signed), byte 1 the count, then
 // the text and its NUL. At most N - 1 characters fit.
@@ -47,7 +50,8 @@ struct LineRules {
 };
 
 // Extended keys after the first are ignored: their low byte (the letter of a
-// cursor sequence) is not what the user typed.
+// cursor sequence) is not what the user typed. So are the control bytes the
+// line does not act on.
 char* ReadLine(char* line, const LineRules& rules)
 {
     LineBuffer buf(line);
@@ -65,7 +69,7 @@ char* ReadLine(char* line, const LineRules& rules)
                 TxChar(' ');
                 TxChar(kKeyBackspace);
             }
-        } else if (!IsExtended(key) && !buf.Full()) {
+        } else if (!IsExtended(key) && !IsControl(key) && !buf.Full()) {
             buf.Push(key);
             TxChar(rules.echo_keys ? static_cast<uint8_t>(key) : '*');
         }

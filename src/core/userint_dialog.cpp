@@ -55,6 +55,10 @@ int16_t RunChoice(const ChoiceBox& box, int16_t deflt, int16_t x, int16_t y, con
             WinClose(win);
             return choice;
         }
+        if (key == kKeyHangup) {
+            WinClose(win);
+            return kResultHangup;
+        }
         if (key == kKeyCtrlZ || key == kKeyEscape) {
             WinClose(win);
             return -1;
@@ -115,7 +119,7 @@ int16_t MenuHelp(void)
     for (const char* line : kHelpLines)
         WinTextXY(win, 1, row++, line);
     WinTx(win);
-    RxByte();
+    const KeyCode key = RxByte();
     WinClose(win);
-    return 0;
+    return key == kKeyHangup ? kResultHangup : 0;
 }

@@ -68,6 +68,25 @@ int16_t DownFrom(const Menu* menu, int16_t h, int16_t first_selectable)
     return n < menu->count ? n : first_selectable;
 }
 
+// The line `by` lines from h (up when negative) for the page keys: no further
+// than the first or the last ordinary line, and on from an unselectable line
+// in the direction of the move. h itself in a menu without an ordinary line.
+int16_t PageFrom(const Menu* menu, int16_t h, int by)
+{
+    int first = 0;
+    while (first < menu->count && Kind(menu, first) < 0)
+        ++first;
+    int last = menu->count - 1;
+    while (last > first && Kind(menu, last) < 0)
+        --last;
+    if (first > last)
+        return h;
+    int n = std::clamp(h + by, first, last);
+    while (Kind(menu, n) < 0)
+        n += by < 0 ? -1 : 1;
+    return static_cast<int16_t>(n);
+}
+
 // The earliest line whose hot letter matches the key in either case, or -1.
 // Hot letters of 128 and above never match.
 int16_t HotLine(const Menu* menu, KeyCode key)
@@ -122,6 +141,15 @@ struct MenuView {
         else if (n >= first + shown)
             first = static_cast<int16_t>(n - shown + 1);
     }
+    // A page key's move from h to n: the slice moves as far as the
+    // highlight, within the menu, so that the highlight keeps its row and
+    // the next lines show whole.
+    void Turn(int16_t h, int16_t n, int16_t first_selectable)
+    {
+        first = n <= first_selectable ? int16_t{0} : Clamped(first + n - h);
+        Show(n, first_selectable);
+    }
+    int16_t Clamped(int f) const { return static_cast<int16_t>(std::clamp(f, 0, menu->count - shown)); }
 };
 
 MenuView* g_views = nullptr;  // the innermost running menu's, linked outwards
@@ -222,15 +250,18 @@ void SendSlice(Window* win, const MenuView& view, bool more_above, bool more_bel
 // highlight; true for those keys.
 bool ScrollKey(MenuView& view, KeyCode key)
 {
-    const auto last_first = static_cast<int16_t>(view.menu->count - view.shown);
     if (key == kKeyUp)
-        view.first = static_cast<int16_t>(std::max(0, view.first - 1));
+        view.first = view.Clamped(view.first - 1);
     else if (key == kKeyDown)
-        view.first = std::min(last_first, static_cast<int16_t>(view.first + 1));
+        view.first = view.Clamped(view.first + 1);
+    else if (key == kKeyPageUp)
+        view.first = view.Clamped(view.first - view.shown);
+    else if (key == kKeyPageDown)
+        view.first = view.Clamped(view.first + view.shown);
     else if (IsFirstItemKey(key) || key == kKeyHome)
         view.first = 0;
     else if (IsLastItemKey(key) || key == kKeyEnd)
-        view.first = last_first;
+        view.first = view.Clamped(view.menu->count);
     else
         return false;
     return true;
@@ -257,7 +288,7 @@ int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
             if (view.Cut() && ScrollKey(view, key))
                 break;
             WinClose(win);
-            return kKeyEscape;
+            return key == kKeyHangup ? int16_t{kResultHangup} : int16_t{kKeyEscape};
         }
     }
 }
@@ -271,11 +302,15 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
     int16_t h = start;
     const auto last_line = static_cast<int16_t>(menu->count - 1);
 
-    auto move = [&](int16_t n) {
+    // page: the slice turns with the highlight instead of following it.
+    auto move = [&](int16_t n, bool page = false) {
         const int16_t first = view.first;
         const bool more_above = view.MoreAbove();
         const bool more_below = view.MoreBelow();
-        view.Show(n, first_selectable);
+        if (page)
+            view.Turn(h, n, first_selectable);
+        else
+            view.Show(n, first_selectable);
         if (view.first == first) {
             Redraw(win, menu, view, n, Send::kMove, h);
         } else {
@@ -306,6 +341,7 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             }
             break;
         }
+        case kKeyHangup: WinClose(win); return kResultHangup;
         case kKeyCtrlZ:
         case kKeyEscape:
             if (menu != &mainmenu) {
@@ -339,6 +375,11 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
         case kKeyEnd:
             if (view.Cut())
                 move(last_line);
+            break;
+        case kKeyPageUp:
+        case kKeyPageDown:
+            if (view.Cut())
+                move(PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown), true);
             break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)

@@ -66,20 +66,24 @@ std::string IdleNotice(std::string_view line, unsigned seconds)
     return std::string(line) + " idle for " + std::to_string(seconds) + " s; session closed";
 }
 
-void Leave(const Stop& stop)
+int ExitStatus(const Stop& stop)
 {
     switch (stop.kind()) {
-    case Stop::Kind::kFailure: {
-        std::string line = Program() + ": " + stop.message();
-        tty::Quit(1, line.c_str());
-    }
+    case Stop::Kind::kFailure: return 1;
     // How a telnet user leaves: a supervisor must not log it as a failure.
     case Stop::Kind::kSessionClosed:
-    case Stop::Kind::kSessionIdle: tty::Quit(0, nullptr);
-    case Stop::Kind::kInterrupted: tty::Quit(130, nullptr);
+    case Stop::Kind::kSessionIdle: return 0;
+    case Stop::Kind::kInterrupted: return 130;
     case Stop::Kind::kNone: break;
     }
-    std::abort();  // only a recorded stop is left through
+    std::abort();  // only a recorded stop has a status
+}
+
+void Leave(const Stop& stop)
+{
+    int status = ExitStatus(stop);
+    std::string line = stop.kind() == Stop::Kind::kFailure ? Program() + ": " + stop.message() : std::string();
+    tty::Quit(status, line.empty() ? nullptr : line.c_str());
 }
 
 }  // namespace plat

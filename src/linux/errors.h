@@ -74,6 +74,10 @@ private:
     std::string message_;
 };
 
+// The status the program ends with for a stop: 1 for a failure, 0 for a
+// session its user ended, 130 for ^C.
+int ExitStatus(const Stop& stop);
+
 // The one way out: puts every terminal back and ends the program. A failure
 // writes "program: message" on standard error and ends with status 1; a
 // session's end with status 0 and ^C with 130, saying nothing.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -29,13 +30,52 @@ constexpr uint16_t kPortBase[kUartPorts] = {kCom1Base, kCom2Base, kCom3Base, kCo
 // one is being taken down.
 std::unique_ptr<LinuxPlatform> g_platform;
 
+// How the last session ended, kept past its platform for KorvelLinuxEnded,
+// and whether the program has taken a failure's line to report it itself.
+struct SessionEnd {
+    Stop stop;
+    bool taken = false;
+};
+SessionEnd g_end;
+// Standard output was a telnet connection in the last session.
+bool g_stdout_telnet = false;
+
+// About a thousand key reads, each of which looks a few times.
+constexpr unsigned kLooksAfterEnd = 4000;
+
 void FlushInstalled()
 {
     if (g_platform)
         g_platform->FlushAtExit();
 }
 
+// A failure nobody reported: its line goes to standard error at exit, after
+// the terminal is given back.
+void ReportUntakenEnd()
+{
+    if (g_end.stop.kind() != Stop::Kind::kFailure || g_end.taken)
+        return;
+    g_end.taken = true;
+    std::string line = Program() + ": " + g_end.stop.message() + "\n";
+    ssize_t r = write(STDERR_FILENO, line.data(), line.size());
+    (void)r;
+}
+
+void AtExitEnd()
+{
+    StopLinux();
+    ReportUntakenEnd();
+}
+
 }  // namespace
+
+bool OutputIsConnection(int fd, bool telnet)
+{
+    if (isatty(fd) != 0)
+        return false;
+    struct stat st{};
+    return telnet || (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode));
+}
 
 LinuxPlatform::LinuxPlatform(const Settings& settings)
     : settings_(settings),
@@ -55,9 +95,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
         in_.SetTelnet(telnet_.get(), &out_);
         out_.SetTelnet(true);
     }
-    struct stat st{};
-    bool socket = fstat(out_.fd(), &st) == 0 && S_ISSOCK(st.st_mode);
-    crlf_ = !screen_tty_ && (socket || telnet_ != nullptr);
+    crlf_ = OutputIsConnection(out_.fd(), telnet_ != nullptr);
 }
 
 LinuxPlatform::~LinuxPlatform()
@@ -72,13 +110,74 @@ void LinuxPlatform::OnConsoleWriteFail(void* ctx, int err)
     static_cast<LinuxPlatform*>(ctx)->stop_.Note(Stop::Failure(KORVEL_ERR_WRITE, "the terminal", err));
 }
 
+bool LinuxPlatform::EndsSession(const Stop& stop) const
+{
+    switch (stop.kind()) {
+    case Stop::Kind::kSessionClosed:
+    case Stop::Kind::kSessionIdle: return true;
+    case Stop::Kind::kInterrupted: return settings_.interrupt_ends_session;
+    case Stop::Kind::kFailure:
+        // The far end is gone; failures to set up still end the program.
+        return stop.error() == KORVEL_ERR_HANGUP || stop.error() == KORVEL_ERR_INPUT_ENDED ||
+               stop.error() == KORVEL_ERR_WRITE;
+    case Stop::Kind::kNone: break;
+    }
+    return false;
+}
+
 void LinuxPlatform::Settle()
 {
-    if (stop_)
-        Leave(stop_);
+    if (ended_)
+        return;
+    const Stop* stop = stop_ ? &stop_ : nullptr;
     for (const auto& u : uarts_)
-        if (u && u->stop())
-            Leave(u->stop());
+        if (stop == nullptr && u && u->stop())
+            stop = &u->stop();
+    if (stop == nullptr)
+        return;
+    if (!EndsSession(*stop))
+        Leave(*stop);
+    ended_ = true;
+    g_end = SessionEnd{*stop, false};
+    // After the terminal's handlers, so that it runs before them.
+    static bool at_exit = false;
+    if (!at_exit)
+        at_exit = std::atexit(AtExitEnd) == 0;
+}
+
+int LinuxPlatform::Notice(const char* message)
+{
+    PutLine(message);
+    bool telnet = false;
+    for (size_t i = 0; i < uarts_.size(); ++i) {
+        LineKind kind = settings_.lines[i].kind();
+        telnet = telnet || kind == LineKind::kTelnet;
+        // A stdio or telnet line's user reads the console's text already.
+        if (uarts_[i] && !ended_ && kind == LineKind::kDevice)
+            uarts_[i]->Say(message);
+    }
+    Settle();
+    if (ended_)
+        return kResultHangup;
+    // The console is a connection: its user cannot answer a local pause,
+    // so the program carries on.
+    if (crlf_ || telnet)
+        return 0;
+    int key = Getch();
+    if (key == 0)
+        Getch();
+    return key;
+}
+
+bool LinuxPlatform::Ended()
+{
+    if (!ended_)
+        return false;
+    if (++looks_after_end_ > kLooksAfterEnd) {
+        g_end.taken = true;
+        Leave(g_end.stop);
+    }
+    return true;
 }
 
 void LinuxPlatform::FlushAll()
@@ -183,6 +282,8 @@ void LinuxPlatform::InputEnded()
 
 void LinuxPlatform::ConsoleByte(uint8_t b)
 {
+    if (ended_)
+        return;
     if (!drawn_) {
         drawn_ = true;
         CheckSize();
@@ -210,6 +311,8 @@ void LinuxPlatform::FlushBeforeKey()
 void LinuxPlatform::OnTerminalEvents()
 {
     unsigned events = tty::TakeEvents();
+    if (events & tty::kHungUp)
+        stop_.Note(Stop::Failure(KORVEL_ERR_HANGUP, "the terminal"));
     if (events == 0 || !drawn_ || !screen_tty_)
         return;
     if (events & tty::kContinued)
@@ -230,6 +333,9 @@ bool LinuxPlatform::WaitKey(int ms)
 {
     if (!EnterKeyMode())
         return false;
+    // The program waits on this terminal's keys: a hang-up ends the session
+    // here, where the wait sees it.
+    tty::HangupAsEvent(true);
     const uint64_t until = ms < 0 ? kNoDeadline : NowMs() + static_cast<uint64_t>(ms);
     for (;;) {
         // Keys typed ahead are taken after the repaint a stop or a resize
@@ -277,19 +383,25 @@ bool LinuxPlatform::WaitKey(int ms)
 
 int LinuxPlatform::Getch()
 {
-    while (!WaitKey(-1))
+    // The library asks Ended first; an Escape is what a caller that did not
+    // ask can do least harm with.
+    while (!ended_ && !WaitKey(-1))
         Settle();
-    return keys_.NextKey();
+    return ended_ ? kKeyEscape : keys_.NextKey();
 }
 
 void LinuxPlatform::PutLine(const char* text)
 {
+    if (ended_)
+        return;
     Show(text, true);
     Settle();
 }
 
 void LinuxPlatform::PutText(const char* text)
 {
+    if (ended_)
+        return;
     Show(text, false);
     Settle();
 }
@@ -314,8 +426,12 @@ void LinuxPlatform::Show(std::string_view text, bool line)
 // optional sign, digits; anything else is left unread.
 bool LinuxPlatform::ReadInt(int16_t* out)
 {
+    if (ended_)
+        return false;
     FlushAll();
     Settle();
+    if (ended_)
+        return false;
     auto peek = [this]() {
         while (in_.Empty())
             if (in_.Fill(-1) == FdReader::Wait::kEnded)
@@ -385,6 +501,9 @@ Uart8250* LinuxPlatform::UartAt(uint16_t port, uint16_t* offset)
 
 uint8_t LinuxPlatform::PortIn(uint16_t port)
 {
+    // After the end a UART takes every byte and has none to give.
+    if (ended_)
+        return (port & 7) == kUartLsr ? kLsrThrEmpty | kLsrTxIdle : 0;
     uint16_t offset = 0;
     Uart8250* u = UartAt(port, &offset);
     uint8_t value = u != nullptr ? u->Read(offset) : 0xFF;
@@ -394,6 +513,8 @@ uint8_t LinuxPlatform::PortIn(uint16_t port)
 
 void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
 {
+    if (ended_)
+        return;
     uint16_t offset = 0;
     if (Uart8250* u = UartAt(port, &offset))
         u->Write(offset, value);
@@ -402,11 +523,13 @@ void LinuxPlatform::PortOut(uint16_t port, uint8_t value)
 
 void LinuxPlatform::Delay(unsigned ms)
 {
-    FlushAll();
-    for (auto& u : uarts_)
-        if (u)
-            u->OnDelay();
-    Settle();
+    if (!ended_) {
+        FlushAll();
+        for (auto& u : uarts_)
+            if (u)
+                u->OnDelay();
+        Settle();
+    }
     timespec until{};
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += static_cast<time_t>(ms / 1000);
@@ -421,6 +544,8 @@ void LinuxPlatform::Delay(unsigned ms)
 
 bool LinuxPlatform::WaitInput(uint16_t port, int ms)
 {
+    if (ended_)
+        return true;
     bool ready = true;
     uint16_t offset = 0;
     if (port == kPortConsole)
@@ -433,6 +558,8 @@ bool LinuxPlatform::WaitInput(uint16_t port, int ms)
 
 void LinuxPlatform::EscapeWait(uint16_t port, unsigned ms)
 {
+    if (ended_)
+        return;
     uint16_t offset = 0;
     Uart8250* u = port == kPortConsole ? nullptr : UartAt(port, &offset);
     if (u == nullptr) {
@@ -461,6 +588,7 @@ void LinuxPlatform::Invalidate(uint16_t port)
 // the UI ran follows the UI rather than whatever the program writes next.
 void StopLinux()
 {
+    tty::HangupAsEvent(false);
     if (!g_platform)
         return;
     g_platform->FlushAtExit();
@@ -474,6 +602,11 @@ void StartLinux(const Settings& settings)
     StopLinux();
     // Text printed before the start comes before the UI, not at exit.
     std::fflush(nullptr);
+    ReportUntakenEnd();
+    g_end = SessionEnd{};
+    g_stdout_telnet = false;
+    for (const auto& line : settings.lines)
+        g_stdout_telnet = g_stdout_telnet || line.kind() == LineKind::kTelnet;
     g_platform = std::make_unique<LinuxPlatform>(settings);
     std::string hangup = Program() + ": " + ErrorMessage(KORVEL_ERR_HANGUP, "the terminal");
     tty::InstallHandlers(FlushInstalled, hangup.c_str());
@@ -508,3 +641,58 @@ extern "C" void KorvelLinuxStartFromEnv(void)
 }
 
 extern "C" void KorvelLinuxStop(void) { plat::StopLinux(); }
+
+extern "C" int KorvelLinuxEnded(char* why, size_t why_size)
+{
+    using plat::g_end;
+    if (why != nullptr && why_size > 0)
+        *why = '\0';
+    if (!g_end.stop)
+        return -1;
+    if (g_end.stop.kind() == plat::Stop::Kind::kFailure) {
+        g_end.taken = true;
+        if (why != nullptr && why_size > 0)
+            std::snprintf(why, why_size, "%s: %s", plat::Program().c_str(), g_end.stop.message().c_str());
+    }
+    return plat::ExitStatus(g_end.stop);
+}
+
+extern "C" int KorvelLinuxPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (n >= 0) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    if (n < 0 || std::fflush(stdout) != 0)
+        return -1;
+    std::string out;
+    if (plat::OutputIsConnection(STDOUT_FILENO, plat::g_stdout_telnet)) {
+        for (char c : text) {
+            if (c == '\n')
+                out += '\r';
+            out += c;
+            if (plat::g_stdout_telnet && static_cast<uint8_t>(c) == 0xFF)
+                out += c;
+        }
+    } else {
+        out = std::move(text);
+    }
+    for (size_t done = 0; done < out.size();) {
+        ssize_t w = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return -1;
+        done += static_cast<size_t>(w);
+    }
+    return n;
+}

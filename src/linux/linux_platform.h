@@ -41,6 +41,10 @@ public:
     void EscapeWait(uint16_t port, unsigned ms) override;
     void Invalidate(uint16_t port) override;
     int64_t Millis() override;
+    bool Ended() override;
+    // The local console's text as always; on a device line its user sees it
+    // too; a key is waited for only where a user sits at the console.
+    int Notice(const char* message) override;
 
     // Sends everything gathered, on the console and on every line.
     void FlushAll();
@@ -48,9 +52,12 @@ public:
     void FlushAtExit();
 
 private:
-    // Ends the program through Leave when the console or a line has
-    // recorded what stops it: the last step of every entry point.
+    // Deals with what the console or a line has recorded that stops it, as
+    // the last step of every entry point: the end of a session ends it
+    // (nothing more is sent, keys answer that it ended); anything else ends
+    // the program through Leave.
     void Settle();
+    bool EndsSession(const Stop& stop) const;
     // Raw mode for keys, once; false when the terminal refused it.
     bool EnterKeyMode();
     bool WaitKey(int ms);
@@ -85,6 +92,11 @@ private:
     bool dialogue_line_open_ = false;
     // What stops the program, found on the console.
     Stop stop_;
+    // The session is over: nothing is sent or read any more.
+    bool ended_ = false;
+    // How often the library has looked at the end since: a program that
+    // ignores it is ended after many.
+    unsigned looks_after_end_ = 0;
     // The console's lines end in CR LF: its output is a connection.
     bool crlf_ = false;
     std::array<std::unique_ptr<Uart8250>, 4> uarts_;
@@ -97,5 +109,10 @@ void StartLinux(const Settings& settings);
 // Takes the platform StartLinux installed down, as a later start does, and
 // leaves none installed; nothing when none is.
 void StopLinux();
+
+// Whether text written to fd, the program's output, must end its lines in
+// CR LF: a connection (a socket, or any output that is a telnet line's)
+// rather than a terminal, a pipe or a file.
+bool OutputIsConnection(int fd, bool telnet);
 
 }  // namespace plat

@@ -265,6 +265,11 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
         return false;
     if (!MakeWire(in.wire, &s.wire, "console", why))
         return false;
+    if (in.interrupt != KORVEL_INTERRUPT_EXIT && in.interrupt != KORVEL_INTERRUPT_SESSION) {
+        *why = "interrupt " + std::to_string(in.interrupt) + " is not one of the KORVEL_INTERRUPT_ values";
+        return false;
+    }
+    s.interrupt_ends_session = in.interrupt == KORVEL_INTERRUPT_SESSION;
     *out = std::move(s);
     return true;
 }
@@ -287,6 +292,7 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
     }
     s->term_caps = KORVEL_CAPS_AUTO;
     s->term = nullptr;
+    s->interrupt = KORVEL_INTERRUPT_EXIT;
 }
 
 // The one place where the platform's settings are read from the

@@ -47,6 +47,9 @@ struct Settings {
     unsigned escdelay_ms = 25;
     TermCaps caps;
     std::array<LineSettings, KORVEL_LINES> lines;
+    // ^C on the console ends the session as a hang-up does, instead of the
+    // program.
+    bool interrupt_ends_session = false;
 };
 
 // Checks the public record and turns it into Settings; false with a reason

@@ -38,6 +38,7 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGF
 struct sigaction g_old[NSIG];
 volatile sig_atomic_t g_events = 0;
 int g_event_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_hangup_is_event = 0;
 
 void Signal(unsigned event)
 {
@@ -109,6 +110,12 @@ void OnFatal(int sig)
 
 void OnHangup(int)
 {
+    if (g_hangup_is_event != 0) {
+        int saved = errno;
+        Signal(kHungUp);
+        errno = saved;
+        return;
+    }
     BlockTtyStops();
     RestoreSlots(true, TCSANOW);
     ssize_t r = write(STDERR_FILENO, g_hangup_msg, g_hangup_len);
@@ -263,6 +270,8 @@ void InstallHandlers(void (*exit_hook)(), const char* hangup_message)
     signal(SIGPIPE, SIG_IGN);  // a closed output shows as a failed write instead
 }
 
+void HangupAsEvent(bool on) { g_hangup_is_event = on ? 1 : 0; }
+
 int EventFd() { return g_event_pipe[0]; }
 
 bool EventsPending() { return g_events != 0; }
@@ -278,6 +287,7 @@ unsigned TakeEvents()
     sigemptyset(&block);
     sigaddset(&block, SIGCONT);
     sigaddset(&block, SIGWINCH);
+    sigaddset(&block, SIGHUP);
     sigprocmask(SIG_BLOCK, &block, &old);
     unsigned events = static_cast<unsigned>(g_events);
     g_events = 0;

@@ -32,7 +32,10 @@ void InstallHandlers(void (*exit_hook)(), const char* hangup_message);
 // set are whatever the stop or the shell left), or the window's size
 // changed. EventFd() becomes readable when an event is pending, so that a
 // wait in poll ends for it; TakeEvents() returns them and starts afresh.
-enum Event : unsigned { kContinued = 1, kResized = 2 };
+enum Event : unsigned { kContinued = 1, kResized = 2, kHungUp = 4 };
+// While on, a hang-up (SIGHUP) is an event for the wait to end the session
+// with, instead of ending the program at once.
+void HangupAsEvent(bool on);
 int EventFd();
 unsigned TakeEvents();
 // An event is pending (without taking it): cheap enough for every key.

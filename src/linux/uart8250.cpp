@@ -348,6 +348,15 @@ void Uart8250::SendNotice(const std::string& message)
     writer_->Flush();
 }
 
+void Uart8250::Say(std::string_view text)
+{
+    if (!out_)
+        return;
+    std::string line = "\x1B[m" + std::string(text) + "\r\n";
+    out_->Put(line.data(), line.size());
+    out_->Flush();
+}
+
 void Uart8250::CheckInput()
 {
     if (stop_)

@@ -68,6 +68,9 @@ public:
     void Flush();
     void Quiet();
     void Finish();
+    // A line of text for the far end's user, below what it shows, sent at
+    // once; the next repaint covers it.
+    void Say(std::string_view text);
     bool is_open() const { return in_ != nullptr; }
 
     // What stops the program, found on this line (a hang-up, a line that

@@ -37,8 +37,10 @@ The substitution rule, applied by `get` before a scenario runs a command:
   `korvel` as a command is found first on PATH, in $PREFIX/bin;
 - build/ is $BUILD/, the build directory under test;
 - in a benchmark command (bench/...), the build directory argument `build`
-  is $BUILD and every number after it is 1 (one second, one session; the
-  scenario also sets IDLE_SESSIONS=2 and IDLE_SECONDS=1);
+  is $BUILD; in one that no figure of the documents comes from
+  (doc_figures.py says which they do), every number after it is also 1
+  (one second): the figures come from the commands as the documents show
+  them;
 - a trailing & goes: the scenario runs the command in the background.
 Nothing else changes. The commands run with cwd the tree (a copy of it for
 the set-up, install and example lines), HOME a temporary directory, UI_COM1
@@ -86,8 +88,10 @@ CLAIMS = [
     ("telnet_systemd", "telnet", r"systemd-socket-activate --inetd .*127\.0\.0\.1:2323 .*korvel --line 1"),
     ("telnet_client", "telnet", r"telnet 127\.0\.0\.1 2323"),
     ("inetd", "telnet", r"127\.0\.0\.1:korvel stream tcp nowait .*"),
-    ("bench_sessions", "bench", r"bench/sessions\.sh .*"),
-    ("bench_escape", "bench", r"bench/escape_window\.py .*"),
+    ("bench_sessions", "bench", r"(IDLE_\w+=\d+ )*bench/sessions\.sh .*"),
+    ("bench_escape", "bench", r"bench/escape_window\.py \S+"),
+    ("bench_escape_console", "bench", r"bench/escape_window\.py \S+ \d+ console"),
+    ("bench_pace", "bench", r"bench/line_pace\.sh .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
     ("bench_platform", "bench", r"bench/platform_measure\.sh .*"),
     ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
@@ -269,8 +273,14 @@ def guide_links(src, problems):
     """Every link of the guide to a document of the tree reaches a file, and
     a heading of it when it names one. Pictures are left out: another
     script makes them."""
-    text = open(os.path.join(src, GUIDE), encoding="utf-8").read()
-    text = re.sub(r"```.*?```", "", text, flags=re.S)
+    kept, in_code = [], False
+    for line in open(os.path.join(src, GUIDE), encoding="utf-8").read().split("\n"):
+        if line.startswith("```"):
+            in_code = not in_code
+        elif not in_code:
+            kept.append(line)
+    # Code spans hold brackets of their own (ESC [ H).
+    text = re.sub(r"`+[^`\n]*`+", "", "\n".join(kept))
     for m in re.finditer(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)", text):
         target = m.group(1)
         if re.match(r"[a-z]+:", target):
@@ -333,7 +343,7 @@ def check(src):
     return 1 if problems else 0
 
 
-def substitute(text):
+def substitute(text, shorten=False):
     """The substitution rule, in one pass: what one rule puts in, no other
     rule changes."""
     env = os.environ
@@ -344,12 +354,13 @@ def substitute(text):
     if rules:
         combined = re.compile("|".join(f"({pattern})" for pattern, _ in rules))
         text = combined.sub(lambda m: rules[m.lastindex - 1][1], text)
-    if env.get("BUILD") and text.startswith("bench/"):
+    if env.get("BUILD") and re.match(r"(\w+=\S* )*bench/", text):
         words = text.split(" ")
         if "build" in words:
             at = words.index("build")
             words[at] = env["BUILD"]
-            words[at + 1:] = ["1" if w.isdigit() else w for w in words[at + 1:]]
+            if shorten:
+                words[at + 1:] = ["1" if w.isdigit() else w for w in words[at + 1:]]
         text = " ".join(words)
     return re.sub(r"\s*&$", "", text)
 
@@ -367,7 +378,8 @@ def get(src, name):
     if fetched:
         with open(fetched, "a") as f:
             f.write(name + "\n")
-    print(substitute(texts.pop()))
+    import doc_figures
+    print(substitute(texts.pop(), shorten=name not in doc_figures.sources()))
     return 0
 
 

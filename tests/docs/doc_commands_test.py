@@ -109,7 +109,9 @@ def main():
             ("pc_tcp", "scripts/pc.sh --tcp 4567"),
             ("pc_picocom", "picocom -b 9600 /dev/pts/7"),
             ("bench_footprint", "bench/footprint.sh /b/footprint"),
-            ("bench_sessions", "bench/sessions.sh /b 1 1 1 1"),
+            # A benchmark that figures come from runs as shown; another one shortened.
+            ("bench_sessions", "IDLE_SESSIONS=200 IDLE_SECONDS=10 bench/sessions.sh /b 10 10 100"),
+            ("bench_platform", "bench/platform_measure.sh /b 1"),
             ("bench_escape", "bench/escape_window.py /b/tests/linux/key_probe"),
             ("install", 'cmake --install build-release --prefix "$HOME/.local"'),
         ]:
@@ -121,7 +123,7 @@ def main():
         if " /tmp/p/bin/korvel --line 1" not in r.stdout or "/usr/bin/env env" not in r.stdout:
             print(f"FAIL: get inetd: {r.stdout!r}")
             failures += 1
-    total = len(CASES) + 11
+    total = len(CASES) + 12
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

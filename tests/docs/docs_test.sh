@@ -14,7 +14,8 @@
 #   stdio    the whole program served by socat, with the raw clients
 #   telnet   served by socat, by systemd-socket-activate, by the contrib
 #            units and by the inetd line, to the telnet client
-#   bench    the benchmarks, shortened
+#   bench    the benchmarks, and their figures against the documents'
+#            (doc_figures.py)
 #   bare     the bare PC kernel in QEMU with COM1 on a telnet port and on a
 #            pty, and the RISC-V kernel on a pty (skipped without QEMU or a
 #            cross compiler)
@@ -194,6 +195,7 @@ ${lines[*]}"
         run_in_window $n 80 24 "$tree/$program"
         { c_desktop; show; } | wait_screen $n "the desktop of $program"
         { c_colours; show; } | wait_backgrounds $n "the colours of $program"
+        c_hot_letters | wait_bold $n "the hot letters of $program"
         T send-keys -t "t:$n" q Enter
         expect_status $n 0
         expect_restored $n
@@ -204,6 +206,7 @@ ${lines[*]}"
         run_in_window $n 80 24 "$tree/$program"
         { cpp_desktop "No fruit picked"; show; } | wait_screen $n "the desktop of $program"
         { cpp_colours 0; show; } | wait_backgrounds $n "the colours of $program"
+        cpp_hot_letters | wait_bold $n "the hot letters of $program"
         T send-keys -t "t:$n" q Enter
         wait_text $n "Do you really want to quit?"
         T send-keys -t "t:$n" y Enter
@@ -361,21 +364,26 @@ scenario_telnet() {
     stop_server
 }
 
+# The benchmarks, as the documents show them (those that no figure comes
+# from, shortened), then their figures against the documents' (an output
+# that could not measure one, for want of a tool, ends the scenario as
+# skipped once the rest is checked).
 scenario_bench() {
-    export IDLE_SESSIONS=2 IDLE_SECONDS=1
-    local name cmd expect
-    for name in bench_wire bench_sessions bench_escape bench_platform bench_footprint; do
+    [ -x "$BUILD/bench/wire_bytes" ] || fail "no benchmarks in $BUILD, whose figures the documents quote:" \
+        "configure it with -DKORVEL_BENCH=ON (scripts/test.sh does)"
+    local name cmd
+    for name in $(python3 "$SRC/tests/docs/doc_commands.py" "$SRC" claims bench); do
         doc cmd "$name"
-        case $name in
-        bench_wire) expect="0 targets missed" ;;
-        bench_sessions) expect="idle: 2 sessions for 1 s" ;;
-        bench_escape) expect="lone Esc resolved after" ;;
-        bench_platform) expect="== CPU time while waiting 1 s for a key:" ;;
-        bench_footprint) expect=$(printf '%-24s %s' "library + demo" x86-64) ;;
-        esac
+        echo "== $cmd"
         (cd "$SRC" && bash -c "$cmd") > "$WORK/$name.out" 2>&1 || { cat "$WORK/$name.out" >&2; fail "$cmd failed"; }
-        grep -F -- "$expect" "$WORK/$name.out" > /dev/null || { cat "$WORK/$name.out" >&2; fail "$cmd did not say \"$expect\""; }
     done
+    local status=0
+    python3 "$SRC/tests/docs/doc_figures.py" "$SRC" check "$WORK" || status=$?
+    case $status in
+    0) ;;
+    77) FIGURES_UNMEASURED=1 ;;
+    *) fail "the documents' figures are not what the benchmarks print" ;;
+    esac
 }
 
 # qemu_pty WINDOW COMMAND: the command in the window, and into $PTY the pty
@@ -500,4 +508,8 @@ esac
 python3 "$SRC/tests/docs/doc_commands.py" "$SRC" claims "$SCENARIO" | sort > "$WORK/claimed"
 sort -u "$DOC_FETCHED" > "$WORK/fetched.sorted"
 diff "$WORK/claimed" "$WORK/fetched.sorted" >&2 || fail "the $SCENARIO scenario did not run every command claimed for it"
+if [ -n "${FIGURES_UNMEASURED:-}" ]; then
+    echo "SKIP: $SCENARIO: a benchmark could not measure a figure the documents quote"
+    exit 77
+fi
 echo "PASS: $SCENARIO ($(wc -l < "$WORK/claimed") commands)"

@@ -23,7 +23,7 @@ import doc_commands  # noqa: E402
 
 PRELUDE = "#include <korvel/korvel.h>\n#include <stdio.h>\n#include <string.h>\n#include <time.h>\n"
 CFLAGS = ["-std=c11", "-pedantic-errors", "-Wall", "-Wextra", "-Werror"]
-# The C++ runtime and the maths library, as pkg-config --static adds them.
+# The C++ runtime and the maths library, as pkg-config gives them.
 RUNTIME = ["-lstdc++", "-lm"]
 
 

@@ -26,14 +26,14 @@ int main(int argc, char** argv)
     SetCOM(kPortConsole, kDivisor9600);
     mMallocInit();
     Colormode = 1;
-    Screen* desktop = CreateScreen((Cell)(0x47 << 8 | ' '));
+    Screen* desktop = CreateScreen((Cell)(0x70 << 8 | ' '));
     if (desktop == NULL)
         return 1;
     if (strcmp(part, "status") == 0)
         OpenStatus(desktop);
     if (strcmp(part, "clock") == 0)
         StartClock(desktop);
-    TxClrscr(0x47);
+    TxClrscr(0x70);
     TxScreen(desktop, 1);
 
     int r = 0;

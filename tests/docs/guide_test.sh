@@ -4,9 +4,9 @@
 # program's menu has the size the guide gives (the longest line + 2 columns
 # by count + 2 rows), its title fits in width - 5, a hot letter moves and
 # Enter chooses, Escape does not close the main menu, RxString echoes where
-# GoToXY put the cursor, and the desktop is in colour from the start; the
-# restart program leaves the UI for cooked input and comes back; the timed
-# wait's clock goes on until a key.
+# GoToXY put the cursor, and the desktop is in colour from the start, the
+# hot letters bright; the restart program leaves the UI for cooked input and
+# comes back; the timed wait's clock goes on until a key.
 #
 # The fragments, as guide_code.py compiled them, linked with guide_driver.c,
 # which calls one of their functions at a time: the file menu has the size
@@ -17,6 +17,7 @@
 # Usage: guide_test.sh PROGRAM_DIR CC INCLUDE_DIR LIBRARY... [-- LINK_FLAG...]
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
+. "$here/../support/example_screens.sh"
 DIR=$1
 CC=$2
 INCLUDE=$3
@@ -52,8 +53,10 @@ first_desktop() {
 run_in_window 0 80 24 "$DIR/a-first-program"
 { first_desktop; show; } | wait_screen 0 "the first program's desktop"
 echo "5: Name...  " | wait_reverse 0 "the first line"
-T capture-pane -p -e -t t:0 | grep -E $'\e\\[([0-9;]*;)?44(;[0-9;]*)?m' > /dev/null ||
-    fail "the desktop is not blue: Colormode = 1 and background 4"
+# In colour from the start: the white desktop, the menu white on blue with
+# its hot letters bright white.
+{ new_map 7; shadowed 5 4 12 5 4; paint 6 5 10 1 r; show; } | wait_backgrounds 0 "the first program's colours"
+printf '%s\n' 5:7:N:r 6:7:H:7 7:7:Q:7 | wait_bold 0 "the first program's hot letters"
 T send-keys -t t:0 Escape h
 echo "6: Hello    " | wait_reverse 0 "h after Escape"
 T send-keys -t t:0 Enter

@@ -27,6 +27,8 @@ echo "6: Alpha     " | wait_reverse 0 "the first line"
 # for those sent as text, as the pass mode sends every cell.
 colours() { if [ "$WIRE" = lean ]; then cat > /dev/null; else wait_backgrounds "$@"; fi; }
 { clock_colours 0; show; } | colours 0 "the clock example's colours"
+# The hot letters are text, with their attributes in either mode.
+clock_hot_letters | wait_bold 0 "the clock example's hot letters"
 t1=$(wait_tick "")
 t2=$(wait_tick "$t1")
 T send-keys -t t:0 Down

@@ -240,18 +240,25 @@ TEST_F(Console, DialogueReadAtTheEndOfInputConvertsNothing)
     EXPECT_EQ(answer, 5);
 }
 
-TEST_F(Console, KeyboardInputEndingEndsTheProgramWithStatus1)
+// The program ends as it chooses: as korvel does, with status 1, or on its
+// own, and the failure's line is still written when it did not take it.
+TEST_F(Console, KeyboardInputEndingEndsTheSessionAsAFailure)
 {
-    EXPECT_EXIT(
-        {
-            Make();
-            SetCOM(4, 12);
-            Type("a");
-            EndInput();
-            if (RxChar() == 'a')
-                RxChar();
-        },
-        ::testing::ExitedWithCode(1), "keyboard input ended");
+    for (bool asks : {true, false}) {
+        EXPECT_EXIT(
+            {
+                Make();
+                SetCOM(4, 12);
+                Type("a");
+                EndInput();
+                if (RxChar() != 'a' || RxChar() != kKeyHangup || RxChar() != kKeyHangup)
+                    std::exit(98);
+                if (asks)
+                    EndAsKorvelDoes();
+                std::exit(5);
+            },
+            ::testing::ExitedWithCode(asks ? 1 : 5), "^platform_tests: keyboard input ended\n$");
+    }
 }
 
 TEST_F(Console, PendingEscapeIsDeliveredBeforeTheInputEnds)

@@ -4,7 +4,8 @@
 # and Home and End show the line they reach, a hot letter brings
 # its line into view (the earliest of the lines that share it), the '^' and
 # 'v' marks tell what is out of view, and Enter ends the menu with the line,
-# which the program prints after it gave the terminal back.
+# which the program prints after it gave the terminal back. Page Up and Page
+# Down move by the lines shown, stopping at either end.
 # Usage: pick_list_test.sh PICK_PROBE console|lean_line
 #   console: the probe on the console of a tmux pane.
 #   lean_line: the probe on a line in lean mode (a socat pty pair, picocom
@@ -96,10 +97,15 @@ step "Up from the first line: round to the last, no v" 79 99 Up
 step "Down from the last line: round to the first" 0 0 Down
 step "hot letter q of a line out of view below" 70 90 q
 step "hot letter C: the earliest of its lines, out of view above" 2 2 C
-# Page Up, Page Down, Insert and Delete come as the console delivers them,
-# keys the menus have no use for, on both.
-step "Page Down, Page Up, Insert, Delete: no move" 2 2 NPage PPage IC DC
+# Insert and Delete come as the console delivers them, keys the menus have
+# no use for, on both.
+step "Insert, Delete: no move" 2 2 IC DC
 step "Down after them" 2 3 Down
+# Page Down and Page Up move the highlight by the lines shown, and the lines
+# with it: the highlight keeps its row.
+step "Page Down: the next page" 23 24 NPage
+step "Page Down again" 44 45 NPage
+step "Page Up: the page before" 23 24 PPage
 step "hot letter x of a line out of view below" 77 97 x
 if [ "$SCENARIO" = lean_line ]; then
     # The line is in lean mode: the same screens took it fewer bytes than
@@ -111,6 +117,10 @@ fi
 # screen, on the console as on the line.
 step "Home: the first line" 0 0 Home
 step "End: the last line" 79 99 End
+step "Page Down on the last line: no wrap round" 79 99 NPage
+step "Page Up: a page back" 58 78 PPage
+step "Page Up to the first line and no further" 0 0 PPage PPage PPage PPage PPage
+step "End again" 79 99 End
 step "hot letter x, in view" 79 97 x
 
 for w in "${WINDOWS[@]}"; do T send-keys -t "t:$w" Enter; done

@@ -12,12 +12,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "linux_platform.h"
+#include "korvel/linux.h"
 #include "korvel/platform.h"
+
+// How a program ends once a key read has answered that the session ended,
+// as korvel's own does: the terminal given back, a failure's line on
+// standard error, the status KorvelLinuxEnded gives (97 when it says the
+// session goes on).
+[[noreturn]] inline void EndAsKorvelDoes()
+{
+    char why[256];
+    int status = KorvelLinuxEnded(why, sizeof why);
+    KorvelLinuxStop();
+    if (why[0] != '\0')
+        std::fprintf(stderr, "%s\n", why);
+    std::exit(status < 0 ? 97 : status);
+}
 
 // What comes out of fd until `enough` says so or nothing comes for 5 s.
 template <typename Enough>

@@ -25,6 +25,7 @@
 #include "errors.h"
 #include "fake_platform.h"
 #include "korvel/rxtx.h"
+#include "korvel/userint.h"
 #include "platform_fixture.h"
 #include "tty_restore.h"
 #include "uart8250.h"
@@ -359,16 +360,25 @@ void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
 
 class FailingWrite : public ::testing::TestWithParam<WriteFailure> {};
 
-TEST_P(FailingWrite, EndsTheProgramWithTheMessageAndStatusOfWhatFailed)
+// The session ends; the program goes on to its own end, which may be
+// korvel's (the status and line of what failed) or its own (the line all
+// the same).
+TEST_P(FailingWrite, EndsTheSessionWithTheMessageAndStatusOfWhatFailed)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            plat::Settings settings = DefaultSettings();
-            GetParam().run(settings);
-            std::exit(99);  // the failure did not end the program
-        },
-        ::testing::ExitedWithCode(GetParam().status), GetParam().stderr_text);
+    for (bool asks : {true, false}) {
+        EXPECT_EXIT(
+            {
+                plat::Settings settings = DefaultSettings();
+                GetParam().run(settings);
+                if (RxChar() != kKeyHangup || RxByte() != kKeyHangup)
+                    std::exit(98);
+                if (asks)
+                    EndAsKorvelDoes();
+                std::exit(99);
+            },
+            ::testing::ExitedWithCode(asks ? GetParam().status : 99), GetParam().stderr_text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -203,7 +203,7 @@ TEST_F(SerialPty, LineStatusShowsDataReadyOnlyWhenAByteIsWaiting)
     EXPECT_EQ(plat::Current().PortIn(0x3FD), 0x60);
 }
 
-TEST_F(SerialPty, HangUpEndsTheProgramAsAClosedKeyboardDoes)
+TEST_F(SerialPty, HangUpEndsTheSessionAsAClosedKeyboardDoes)
 {
     // The child must hold the only master of its pty: run it afresh.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -212,7 +212,9 @@ TEST_F(SerialPty, HangUpEndsTheProgramAsAClosedKeyboardDoes)
             Make();
             SetCOM(0, 12);
             CloseFarEnd();
-            RxChar();
+            if (RxChar() != kKeyHangup)
+                std::exit(98);
+            EndAsKorvelDoes();
         },
         ::testing::ExitedWithCode(1), "COM1 \\(/dev/pts/[0-9]+\\) hung up");
 }

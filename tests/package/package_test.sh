@@ -2,8 +2,9 @@
 # korvel as its users get it: configured without any test library or build
 # type, built optimised, installed into a temporary prefix; every installed
 # header compiled alone as C and C++; the examples built against the prefix
-# with find_package and with pkg-config, as a subproject too (of a C and C++
-# project, of a C++-only and of a C-only one), and driven in a real terminal;
+# with find_package and with pkg-config (a C program without --static), as a
+# subproject too (of a C and C++ project, of a C++-only and of a C-only one),
+# and driven in a real terminal;
 # the program's --help, -h, --version, usage errors and man page; the demo
 # script on a fresh copy of the tree.
 # Usage: package_test.sh SOURCE_DIR
@@ -98,6 +99,15 @@ for ex in "${examples[@]}"; do
     quietly env PKG_CONFIG_PATH="$P/lib/pkgconfig" make -C "$WORK/$ex.pc" \
         CFLAGS="-O2 -Wall -Wextra -Werror" CXXFLAGS="-O2 -Wall -Wextra -Werror"
 done
+# The C examples by hand, as the README shows it: pkg-config's libraries
+# link a C program, without --static.
+pc_flags=$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --cflags --libs korvel)
+for ex in "${examples[@]}"; do
+    [ -f "$EX/$ex/main.c" ] || continue
+    # shellcheck disable=SC2086
+    quietly gcc -std=c11 -O2 -Wall -Wextra -Werror -o "$WORK/$ex.by_hand" "$EX/$ex/main.c" $pc_flags
+done
+[ -x "$WORK/c_menu.by_hand" ] || fail "no C example built by hand"
 mkdir "$WORK/sub"
 cat > "$WORK/sub/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
@@ -143,6 +153,7 @@ drive_c_menu() {
     { c_desktop; show; } | wait_screen "$n" "the C example's desktop"
     echo "6: Name...       " | wait_reverse "$n" "the first line"
     { c_colours; show; } | wait_backgrounds "$n" "the C example's colours"
+    c_hot_letters | wait_bold "$n" "the C example's hot letters"
     T send-keys -t "t:$n" P
     echo "7: Password...   " | wait_reverse "$n" "hot letter P"
     T send-keys -t "t:$n" n Enter
@@ -182,11 +193,13 @@ drive_cpp_picklist() {
     run_in_window "$n" 80 24 "$program"
     { cpp_desktop "No fruit picked"; show; } | wait_screen "$n" "the C++ example's desktop"
     { cpp_colours 0; show; } | wait_backgrounds "$n" "the C++ example's colours"
+    cpp_hot_letters | wait_bold "$n" "the C++ example's hot letters"
     T send-keys -t "t:$n" Enter
     { cpp_desktop "No fruit picked"; box 30 7 single "[ Fruit ]" " Apple      " " Banana     " " Cherry     "; show; } |
         wait_screen "$n" "the pick list"
     printf '%s\n' "6: Pick a fruit... " "8: Apple      " | wait_reverse "$n" "Apple highlighted"
     { picklist_colours; show; } | wait_backgrounds "$n" "the pick list's colours"
+    picklist_hot_letters | wait_bold "$n" "the pick list's hot letters"
     T send-keys -t "t:$n" c Enter
     { cpp_desktop Cherry; show; } | wait_screen "$n" "Cherry in the status line"
     T send-keys -t "t:$n" Enter Down Enter
@@ -234,6 +247,7 @@ drive_c_menu $n "$WORK/sub/build/c_menu"
 drive_cpp_picklist $((n + 1)) "$WORK/sub/build/cpp_picklist"
 drive_cpp_picklist $((n + 2)) "$WORK/only_CXX/build/cpp_picklist"
 drive_c_menu $((n + 3)) "$WORK/only_C/build/c_menu"
+drive_c_menu $((n + 4)) "$WORK/c_menu.by_hand"
 
 # The program's options, and its man page saying the same and more.
 KORVEL=$P/bin/korvel

@@ -179,6 +179,8 @@ bool FakePlatform::WaitInput(uint16_t port, int ms)
         return true;
     if (rx_.empty() && on_line_wait)
         on_line_wait();
+    if (ended)
+        return true;
     if (rx_.empty()) {
         if (ms < 0)
             throw ScriptEnded{"serial line script ended"};

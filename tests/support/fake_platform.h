@@ -109,6 +109,10 @@ public:
     void EscapeWait(uint16_t port, unsigned ms) override;
     void Invalidate(uint16_t port) override;
     int64_t Millis() override { return static_cast<int64_t>(now_us / 1000); }
+    // Set it (from on_getch or on_line_wait, say) and every later key read
+    // answers kKeyHangup.
+    bool ended = false;
+    bool Ended() override { return ended; }
 
 private:
     bool ByteDue() const { return !rx_.empty() && rx_.front().at_us <= now_us; }

@@ -36,4 +36,8 @@ struct TestHeap {
 // Slots of the allocation table in use.
 int LiveBlocks();
 
+// What a full table of 16 slots shows (mmalloc through os_printf).
+inline constexpr const char* kTableFull16 =
+    "\r\nMalloc Table Full!\a All 16 slots are taken; mMallocSlots(n) before the first allocation allows more.";
+
 }  // namespace support

@@ -7,8 +7,9 @@ namespace {
 // PC keys the library acts on, by scan code, and the final byte of the
 // ESC [ sequence it knows them by: the cursor keys; Home and End as its
 // first-item and last-item keys; Page Up, Page Down, Insert and Delete as the
-// console delivers them (0x5B00 + scan code), which move no highlight. Every
-// other key (function keys, Ctrl and Alt combinations) means nothing to it.
+// console delivers them (0x5B00 + scan code), so that they do what they do
+// there. Every other key (function keys, Ctrl and Alt combinations) means
+// nothing to it.
 struct LibraryKey {
     uint8_t scan;
     uint8_t final_byte;

@@ -64,7 +64,7 @@ TEST_F(MallocTest, SeventeenthBlockIsRefusedWithAMessageAndTheHeapAsBefore)
 
     EXPECT_EQ(mmalloc(32), nullptr);
 
-    EXPECT_EQ(plat.lines, (std::vector<std::string>{"\r\nMalloc Table Full!\a"}));
+    EXPECT_EQ(plat.lines, (std::vector<std::string>{support::kTableFull16}));
     EXPECT_EQ(plat.getch_calls, 1);
     EXPECT_EQ(Table(), table);
     EXPECT_EQ(TestHeap::Live(), 16u) << "the 17th block went back to the heap";
@@ -213,6 +213,70 @@ TEST_F(MallocTest, NewBlockAtAStaleAddressIsReleasedOnce)
     EXPECT_EQ(g_recycle_releases.size(), 2u);
     EXPECT_TRUE(plat.lines.empty());
     std::free(g_recycled);
+}
+
+// A table of the program's size: more blocks live at once, the limit named
+// when it is reached, all of them released once at the end, and the size
+// changed only while no block is recorded.
+class SlotsTest : public MallocTest {
+protected:
+    void TearDown() override
+    {
+        mFreeAll();
+        EXPECT_EQ(mMallocSlots(kMallocSlots), 0);
+        MallocTest::TearDown();
+    }
+};
+
+TEST_F(SlotsTest, ALargerTableHoldsMoreBlocksAndNamesItsLimit)
+{
+    ASSERT_EQ(mMallocSlots(40), 0);
+    mMallocInit();
+    EXPECT_EQ(mMallocSlotCount(), 40);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i) {
+        blocks.push_back(mmalloc(static_cast<uint16_t>(8 + i)));
+        ASSERT_NE(blocks.back(), nullptr) << "block " << i;
+    }
+    EXPECT_TRUE(plat.lines.empty());
+    EXPECT_EQ(malloctable[15], blocks[15]);
+    plat.Key(' ');
+    EXPECT_EQ(mmalloc(1), nullptr);
+    EXPECT_EQ(plat.lines, (std::vector<std::string>{"\r\nMalloc Table Full!\a All 40 slots are taken; "
+                                                    "mMallocSlots(n) before the first allocation allows more."}));
+    // A block past the 16th is freed and its slot taken again.
+    mfree(blocks[30]);
+    EXPECT_FALSE(TestHeap::IsLive(blocks[30]));
+    EXPECT_NE(mmalloc(3), nullptr);
+    mfree(blocks[31]);
+    mFreeAll();
+    EXPECT_EQ(TestHeap::Live(), 1u) << "only the heap's own slots past the 16th stay";
+    mfree(blocks[32]);  // released by mFreeAll: not again, and no message
+    EXPECT_EQ(plat.lines.size(), 1u);
+}
+
+TEST_F(SlotsTest, TheSizeChangesOnlyWhileNoBlockIsRecorded)
+{
+    void* a = mmalloc(10);
+    EXPECT_EQ(mMallocSlots(32), -1);
+    EXPECT_EQ(mMallocSlotCount(), kMallocSlots);
+    mfree(a);
+    EXPECT_EQ(mMallocSlots(0), -1);
+    EXPECT_EQ(mMallocSlots(4), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(mmalloc(1), nullptr);
+    plat.Key(' ');
+    EXPECT_EQ(mmalloc(1), nullptr);
+    mFreeAll();
+    // Stale records of a finished table do not stop a new size.
+    EXPECT_EQ(mMallocSlots(20), 0);
+}
+
+TEST_F(SlotsTest, ATableTheHeapCannotHoldIsRefused)
+{
+    TestHeap::RefuseRequest(1);
+    EXPECT_EQ(mMallocSlots(1000), -1);
+    EXPECT_EQ(mMallocSlotCount(), kMallocSlots);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "ui_fixture.h"
@@ -39,8 +40,8 @@ const std::vector<LineCase> kCases = {
     {"ctrl-z after characters cancels", false, 10, Typed("ab\x1A"), 0, "", "ab"},
     {"escape first", false, 10, Typed("\x1B"), 0, "", ""},
     {"up as first key cancels", false, 10, std::vector<KeyCode>{kKeyUp}, 0, "", ""},
-    {"ctrl-l is stored and echoed raw", false, 10, Typed("a\x0C" "b\r"), 3, "a\x0C" "b", "a\x0C" "b"},
-    {"ctrl-b is stored, colour untouched", false, 10, Typed("\x02\r"), 1, "\x02", "\x02"},
+    {"ctrl-l is neither stored nor echoed", false, 10, Typed("a\x0C" "b\r"), 2, "ab", "ab"},
+    {"ctrl-b alone leaves an empty line, colour untouched", false, 10, Typed("\x02\r"), 0, "", ""},
     {"capacity 1 accepts nothing", false, 1, Typed("ab\r"), 0, "", ""},
     {"capacity 0 accepts nothing", false, 0, Typed("ab\r"), 0, "", ""},
     {"negative capacity accepts nothing", false, -3, Typed("ab\r"), 0, "", ""},
@@ -70,6 +71,29 @@ const std::vector<LineCase> kCases = {
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
+// Every control byte that neither function acts on (NUL, which the console
+// cannot type, is below), as the first key and between two characters:
+// nothing stored, nothing sent, the entry goes on. Nor does one take a
+// place on a full line.
+std::vector<LineCase> ControlCases()
+{
+    std::vector<LineCase> cases;
+    static std::deque<std::string> names;  // the cases point into them
+    for (int b = 1; b < 0x20; ++b) {
+        if (b == kKeyBackspace || b == kKeyLineFeed || b == kKeyEnter || b == kKeyCtrlZ || b == kKeyEscape)
+            continue;
+        const auto c = static_cast<KeyCode>(b);
+        for (bool password : {false, true}) {
+            names.push_back((password ? "password control byte " : "control byte ") + std::to_string(b));
+            const std::string stars = password ? "**" : "ab";
+            cases.push_back({names.back().c_str(), password, 10, {c, 'a', c, c, 'b', c, '\r'}, 2, "ab", stars});
+        }
+        names.push_back("control byte " + std::to_string(b) + " on a full line");
+        cases.push_back({names.back().c_str(), false, 3, {'a', 'b', c, '\b', c, 'd', '\r'}, 2, "ad", "ab\b \bd"});
+    }
+    return cases;
+}
+
 class LineInputTest : public UiTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineInputTest, StoresCountsAndEchoes)
@@ -94,12 +118,34 @@ TEST_P(LineInputTest, StoresCountsAndEchoes)
     EXPECT_TRUE(fake.keys.empty()) << "keys left unread";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineInputTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p != '\0'; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<LineCase>& info)
+{
+    std::string n;
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineInputTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(ControlBytes, LineInputTest, ::testing::ValuesIn(ControlCases()), CaseName);
+
+// From a line, NUL and the other control bytes arrive as they came; none of
+// them reaches the far end or the text, and the echo of what is typed
+// around them is unchanged.
+TEST_F(UiTest, ControlBytesFromALineAreNeitherStoredNorSentBack)
+{
+    SetCOM(0, 12);
+    for (bool password : {false, true}) {
+        fake.transmitted.clear();
+        static constexpr char kTyped[] = "\0a\0\x0C\x07\tb\x1C\x1F\x12\r";
+        fake.ReceiveNow(std::string_view(kTyped, sizeof kTyped - 1));
+        std::array<char, 2 + 10> line{10};
+        char* text = password ? RxPassword(line.data()) : RxString(line.data());
+        EXPECT_STREQ(text, "ab");
+        EXPECT_EQ(line[1], 2);
+        EXPECT_EQ(fake.transmitted, password ? "**" : "ab");
+        EXPECT_FALSE(fake.receiving()) << "bytes left unread";
+    }
+}
 
 }  // namespace

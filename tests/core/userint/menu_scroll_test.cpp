@@ -296,6 +296,126 @@ TEST_F(MenuScrollTest, HomeAndEndOfTheConsoleOnlyInAMenuThatScrolls)
     EXPECT_EQ(Text(fake.at_key[n - 1], kWindow), Shown(notes, 0));
 }
 
+// Page Up and Page Down in a cut menu: the highlight moves by the 18 lines
+// shown and the lines with it, no further than the first or the last
+// ordinary line (no wrap round), on from an unselectable line the way it
+// moves.
+struct PageCase {
+    const char* name;
+    std::vector<int16_t> kinds_at;  // pairs: line, hotkey
+    int16_t start;                  // MenuOpenAt's line
+    std::vector<KeyCode> keys;      // then Enter
+    std::vector<int16_t> trace;     // the line highlighted at each drawing
+    std::vector<int16_t> tops;      // and the first line shown
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+const PageCase kPageCases[] = {
+    {"page_down_turns_whole_pages", {}, 0, {kKeyPageDown, kKeyPageDown}, {0, 18, 36}, {0, 18, 36}},
+    {"page_down_keeps_the_row", {}, 0, {kKeyDown, kKeyDown, kKeyPageDown}, {0, 1, 2, 20}, {0, 0, 0, 18}},
+    {"page_down_stops_on_the_last_line",
+     {},
+     60,
+     {kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyDown},
+     {60, 78, 96, 99, 99, 0},
+     {43, 61, 79, 82, 82, 0}},
+    {"page_up_stops_on_the_first_line",
+     {},
+     99,
+     {kKeyPageUp, kKeyPageUp, kKeyPageUp, kKeyPageUp, kKeyPageUp, kKeyPageUp, kKeyPageUp},
+     {99, 81, 63, 45, 27, 9, 0, 0},
+     {82, 64, 46, 28, 10, 0, 0, 0}},
+    {"page_up_then_up_wraps_as_up_does", {}, 5, {kKeyPageUp, kKeyUp}, {5, 0, 99}, {0, 0, 82}},
+    {"down_onto_an_unselectable_line_goes_on", {18, kItemUnselectable}, 0, {kKeyPageDown}, {0, 19}, {0, 19}},
+    {"up_onto_an_unselectable_line_goes_on", {40, kItemUnselectable}, 58, {kKeyPageUp}, {58, 39}, {41, 22}},
+    {"an_unselectable_last_line_is_not_reached",
+     {99, kItemUnselectable},
+     90,
+     {kKeyPageDown, kKeyPageDown},
+     {90, 98, 98},
+     {73, 81, 81}},
+    {"title_lines_come_back_with_the_first_choice",
+     {0, kItemTitle, 1, kItemTitle},
+     2,
+     {kKeyPageDown, kKeyPageDown, kKeyPageUp, kKeyPageUp},
+     {2, 20, 38, 20, 2},
+     {0, 18, 36, 18, 0}},
+};
+
+class MenuPageTest : public MenuScrollTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(MenuPageTest, MovesByTheLinesShown)
+{
+    const PageCase& c = GetParam();
+    PickList p;
+    for (size_t i = 0; i + 1 < c.kinds_at.size(); i += 2)
+        p.items[static_cast<size_t>(c.kinds_at[i])].hotkey = c.kinds_at[i + 1];
+    for (KeyCode k : c.keys)
+        Press({k});
+    Press({13});
+
+    EXPECT_EQ(MenuOpenAt(&p.menu, c.start), c.trace.back());
+
+    EXPECT_EQ(g_trace, c.trace);
+    EXPECT_EQ(g_tops, c.tops);
+    ExpectTerminalFollows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuPageTest, ::testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// From a line, the key normaliser gives Page Up and Page Down as the
+// console does (ESC [ I, ESC [ Q); in bytes mode their ESC [ 5 ~ and
+// ESC [ 6 ~ stay last-item keys, the ~ a key of its own.
+TEST_F(MenuScrollTest, PageKeysOfALine)
+{
+    PickList p;
+    SetCOM(0, 12);
+    fake.ReceiveNow("\x1B[Q" "\x1B[Q" "\x1B[I" "\x1B[5~" "\r");
+    EXPECT_EQ(MenuOpen(&p.menu), 99);
+    EXPECT_EQ(g_trace, (std::vector<int16_t>{0, 18, 36, 18, 99}));
+    EXPECT_EQ(g_tops, (std::vector<int16_t>{0, 18, 36, 18, 82}));
+}
+
+// In a cut display-only menu they move the lines by the rows shown; in a
+// menu that fits they send what a key the menu ignores (F1) sends, and a
+// display-only menu that fits closes on them as on F1.
+TEST_F(MenuScrollTest, PageKeysOnlyInAMenuThatScrolls)
+{
+    PickList notes(60, kItemUnselectable);
+    Press({kKeyPageDown, kKeyPageDown, kKeyPageDown, kKeyPageUp, kKeyPageUp, kKeyPageUp, 13});
+    EXPECT_EQ(MenuOpen(&notes.menu), 27);
+    const std::vector<int> firsts = {0, 18, 36, 42, 24, 6, 0};
+    for (size_t k = 0; k < firsts.size(); ++k)
+        EXPECT_EQ(Text(fake.at_key[k], kWindow), Shown(notes, firsts[k])) << "key " << k;
+    ExpectTerminalFollows();
+
+    PickList fits(10);
+    auto run = [&](KeyCode key) {
+        g_trace.clear();
+        const size_t from = fake.console.size();
+        Press({kKeyDown, key, key, 13});
+        EXPECT_EQ(MenuOpen(&fits.menu), 1);
+        EXPECT_EQ(g_trace, (std::vector<int16_t>{0, 1}));
+        return fake.console.substr(from);
+    };
+    const std::string ignored = run(0x5B3B);
+    EXPECT_BYTES(run(kKeyPageUp), ignored);
+    EXPECT_BYTES(run(kKeyPageDown), ignored);
+
+    PickList shown(10, kItemUnselectable);
+    auto close = [&](KeyCode key) {
+        const size_t from = fake.console.size();
+        Press({key});
+        EXPECT_EQ(MenuOpen(&shown.menu), 27);
+        return fake.console.substr(from);
+    };
+    const std::string closed = close(0x5B3B);
+    EXPECT_BYTES(close(kKeyPageUp), closed);
+    EXPECT_BYTES(close(kKeyPageDown), closed);
+}
+
 TEST_F(MenuScrollTest, OpenAtALineShowsItHighlighted)
 {
     PickList p;

@@ -53,7 +53,7 @@ TEST_F(ScreenTest, ScreenOnAFullTableShowsBothMessages)
     EXPECT_EQ(CreateScreen(0x74B0), nullptr);
 
     EXPECT_EQ(plat.lines,
-              (std::vector<std::string>{"\r\nMalloc Table Full!\a", "\r\nMalloc Failed ... CreateScreen()"}));
+              (std::vector<std::string>{support::kTableFull16, "\r\nMalloc Failed ... CreateScreen()"}));
     EXPECT_EQ(plat.getch_calls, 2);
     EXPECT_EQ(TestHeap::Live(), 16u);
 }

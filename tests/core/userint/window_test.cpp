@@ -157,11 +157,35 @@ TEST_F(WindowTest, FullTableRefusesTheRecordWithTwoMessages)
 
     EXPECT_EQ(WinOpen(s, 10, 5, 30, 9), nullptr);
 
-    EXPECT_EQ(plat.lines, (std::vector<std::string>{"\r\nMalloc Table Full!\a",
+    EXPECT_EQ(plat.lines, (std::vector<std::string>{support::kTableFull16,
                                                      "\r\nMalloc Failed ... WinOpen(open win)"}));
     EXPECT_EQ(plat.getch_calls, 2);
     EXPECT_EQ(TestHeap::Live(), 16u);
     EXPECT_EQ(LiveBlocks(), 16);
+}
+
+// Two blocks a window: a table of 16 holds eight windows, one of 40 twenty,
+// each closed in turn putting back what it covered.
+TEST_F(WindowTest, TwentyWindowsOpenWithALargerTable)
+{
+    Screen* s = Desk(0x74B0);
+    const std::vector<Cell> before(s, s + kScreenCells);
+    ASSERT_EQ(mMallocSlots(40), 0);
+    mMallocInit();
+    std::vector<Window*> open;
+    for (int16_t i = 0; i < 20; ++i) {
+        open.push_back(WinOpen(s, i, i, static_cast<int16_t>(i + 30), static_cast<int16_t>(i + 4)));
+        ASSERT_NE(open.back(), nullptr) << "window " << i;
+        WinClear(open.back(), "", '*', 0x17, 1);
+    }
+    EXPECT_EQ(LiveBlocks(), 16) << "the first 16 slots";
+    EXPECT_TRUE(plat.lines.empty());
+    for (auto w = open.rbegin(); w != open.rend(); ++w)
+        WinClose(*w);
+    EXPECT_EQ(std::vector<Cell>(s, s + kScreenCells), before);
+    EXPECT_EQ(TestHeap::Live(), 1u) << "the table's own slots past the 16th";
+    EXPECT_EQ(mMallocSlots(kMallocSlots), 0);
+    EXPECT_EQ(TestHeap::Live(), 0u);
 }
 
 TEST_F(WindowTest, RecordAsSixteenthBlockFailsOnTheSaveAreaAndLeavesFifteenLive)
@@ -174,7 +198,7 @@ TEST_F(WindowTest, RecordAsSixteenthBlockFailsOnTheSaveAreaAndLeavesFifteenLive)
 
     EXPECT_EQ(WinOpen(s, 10, 5, 30, 9), nullptr);
 
-    EXPECT_EQ(plat.lines, (std::vector<std::string>{"\r\nMalloc Table Full!\a",
+    EXPECT_EQ(plat.lines, (std::vector<std::string>{support::kTableFull16,
                                                      "\r\nMalloc Failed ... WinOpen(save screen)"}));
     EXPECT_EQ(plat.getch_calls, 2);
     EXPECT_EQ(TestHeap::Live(), 15u);
