@@ -61,6 +61,16 @@ typedef enum KorvelKeys {
     KORVEL_KEYS_BYTES         /* every byte as received */
 } KorvelKeys;
 
+/* How a line's far end says it can take no more for now. */
+typedef enum KorvelFlow {
+    KORVEL_FLOW_NONE = 0, /* it cannot */
+    KORVEL_FLOW_XONXOFF,  /* ^S and ^Q (XOFF, XON): the kernel stops and starts
+                             the output on them, and neither reaches the
+                             library; the line sends them too when its own
+                             input fills */
+    KORVEL_FLOW_RTSCTS    /* the RTS and CTS wires, on a device that has them */
+} KorvelFlow;
+
 /* What a terminal does beyond the sequences every ANSI terminal follows: a
  * set of these bits, or KORVEL_CAPS_AUTO. Lean output uses the ones a
  * terminal is declared to have, and no others; pass output uses none. */
@@ -106,6 +116,13 @@ typedef struct KorvelLine {
      * or KORVEL_CAPS_AUTO, the default: on a telnet line by the client's
      * terminal type, otherwise none). */
     int32_t term_caps;
+    /* Flow control on a terminal device or a stdio line on a terminal (a
+     * KorvelFlow; NONE by default). With either kind, lean output holds a
+     * difference back for as long as the far end holds the line stopped,
+     * and sends the newest screen when it may again; pass output waits for
+     * the line as a UART's transmitter would. A device that refuses RTS/CTS
+     * ends the program with KORVEL_ERR_LINE_SETUP at the line's opening. */
+    int32_t flow;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -144,8 +161,8 @@ typedef struct KorvelLinuxSettings {
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
  * (the locale's, see KorvelLinuxStart), an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
- * page 437 with an escape window of 25 ms, terminal keys and no idle limit,
- * pass wire mode everywhere. Which of them the library uses is the program's
+ * page 437 with an escape window of 25 ms, terminal keys, no idle limit and
+ * no flow control, pass wire mode everywhere. Which of them the library uses is the program's
  * SetCOM call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
@@ -160,7 +177,8 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * UI_COM4_WIRE (one line's, over UI_WIRE), ESCDELAY (milliseconds a lone
  * Escape waits on the console), UI_TERM_CAPS and UI_COM1_TERM_CAPS to
  * UI_COM4_TERM_CAPS (what the console's or a line's terminal does beyond the
- * baseline: "auto", "none", or a comma list of "rep" and "ech") and TERM
+ * baseline: "auto", "none", or a comma list of "rep" and "ech"),
+ * UI_COM1_FLOW to UI_COM4_FLOW ("none", "xonxoff" or "rtscts") and TERM
  * (the console terminal's name, into term). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
  * counts as unset. Each variable is read once, and nothing is resolved here.

@@ -109,7 +109,7 @@ void FdReader::Drain()
     }
 }
 
-FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
+FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd, int room_fd)
 {
     if (ended_)
         return Wait::kEnded;
@@ -120,9 +120,10 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             uint64_t now = NowMs();
             wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
         }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        // A descriptor of -1 is passed over by poll.
+        pollfd fds[3] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}, {room_fd, POLLOUT, 0}};
         pollfd& p = fds[0];
-        int r = poll(fds, wake_fd >= 0 ? 2 : 1, wait);
+        int r = poll(fds, room_fd >= 0 ? 3 : wake_fd >= 0 ? 2 : 1, wait);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -134,6 +135,8 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             return Wait::kTimeout;
         if (p.revents == 0 && (fds[1].revents & POLLIN) != 0)
             return Wait::kWoken;
+        if (p.revents == 0 && fds[2].revents != 0)
+            return Wait::kWritable;
         if ((p.revents & POLLNVAL) != 0) {
             end_errno_ = EBADF;
             ended_ = true;
@@ -218,18 +221,31 @@ void FdWriter::Send()
         if (n < 0 && errno == EINTR)
             continue;
         int err = n < 0 ? errno : EIO;
+        if (n < 0 && err == EAGAIN && hold_ && !quiet_) {
+            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(done));
+            holding_ = true;
+            return;
+        }
         if (n < 0 && err == EAGAIN) {
             if (WaitWritable())
                 continue;
             err = ETIMEDOUT;
         }
         failed_ = true;
+        holding_ = false;
         buf_.clear();
         if (!quiet_ && fail_ != nullptr)
             fail_(fail_ctx_, err);
         return;
     }
+    holding_ = false;
     buf_.clear();
+}
+
+bool FdWriter::Writable() const
+{
+    pollfd p{fd_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
 }
 
 uint64_t FdWriter::KernelQueued()

@@ -14,6 +14,9 @@ namespace plat {
 
 enum class LineKind { kDevice, kStdio, kTelnet };
 
+// How a line's far end stops and starts its output.
+enum class Flow { kNone, kXonXoff, kRtsCts };
+
 // Whether a line's key sequences are normalised before the library sees them.
 enum class LineKeys { kTerminal, kBytes };
 
@@ -37,6 +40,7 @@ struct LineSettings {
     // Left to "auto": on a telnet line the client's terminal type, once it
     // names one, decides caps from then on.
     bool caps_auto = false;
+    Flow flow = Flow::kNone;
 };
 
 struct Settings {

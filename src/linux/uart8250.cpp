@@ -93,13 +93,19 @@ speed_t SpeedForDivisor(uint16_t divisor)
     return best->code;
 }
 
-termios LineTermios(const termios& base, uint8_t lcr, speed_t speed)
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed, Flow flow)
 {
     termios t = base;
     cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    if (flow == Flow::kXonXoff)
+        t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+    if (flow == Flow::kRtsCts)
+        t.c_cflag |= CRTSCTS;
     static constexpr tcflag_t kSize[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= kSize[lcr & 0x03];
     if (lcr & 0x04)
@@ -195,6 +201,8 @@ void Uart8250::Open()
     }
     out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
     out_->SetPaced(line_.wire == Wire::kLean);
+    // Only a terminal's line discipline stops its output.
+    out_->SetFlow(line_.flow != Flow::kNone && tty_fd_ >= 0 && isatty(writer_->fd()) != 0);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
         writer_->SetTelnet(true);
@@ -246,7 +254,7 @@ void Uart8250::Apply()
     // where it has none.
     const uint32_t baud = BaudForDivisor(divisor);
     const bool coded = HasCode(baud);
-    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor));
+    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor), line_.flow);
     // tcsetattr succeeds when any of the settings took, and fails on a pty
     // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);
@@ -260,6 +268,11 @@ void Uart8250::Apply()
         cfsetospeed(&same, cfgetospeed(&t));
     }
     const uint32_t got = LineSpeed(tty_fd_);
+    if (err == 0 && (t.c_cflag & CRTSCTS) != 0 && (now.c_cflag & CRTSCTS) == 0) {
+        const std::string line = ErrorMessage(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path);
+        stop_.Note(Stop::Reported(KORVEL_ERR_LINE_SETUP, line + ": it refuses RTS/CTS flow control"));
+        return;
+    }
     if (err != 0 || !SameLine(same, t) || !NearEnough(got, baud)) {
         stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err));
         return;
@@ -426,7 +439,9 @@ bool Uart8250::WaitInput(int ms)
         uint64_t now = NowMs();
         if (now >= until)
             return false;
-        in_->Fill(Sooner(MsUntil(until, now), Sooner(KeyWaitMs(), WaitLimit())));
+        const int limit = Sooner(MsUntil(until, now), Sooner(KeyWaitMs(), WaitLimit()));
+        if (in_->Fill(limit, -1, RoomFd()) == FdReader::Wait::kWritable)
+            out_->Flush();
     }
 }
 
@@ -441,7 +456,8 @@ void Uart8250::EscapeWait(unsigned ms)
         uint64_t now = NowMs();
         if (stop_ || Ready() || escape_alone_ || now >= until)
             break;
-        in_->Fill(Sooner(MsUntil(until, now), WaitLimit()));
+        if (in_->Fill(Sooner(MsUntil(until, now), WaitLimit()), -1, RoomFd()) == FdReader::Wait::kWritable)
+            out_->Flush();
     }
     after_tx_ = false;
 }

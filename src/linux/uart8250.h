@@ -1,6 +1,6 @@
 // An 8250 UART emulated on a real line. The program's register reads and
 // writes keep their meaning; the emulation carries them out on a terminal
-// device (raw, no flow control, speed and frame from the registers) or on
+// device (raw, speed and frame from the registers, flow control as set) or on
 // the process's own standard input and output.
 #pragma once
 
@@ -102,6 +102,9 @@ private:
     void Pump();
     bool Ready() const { return keys_ ? keys_->HasByte() : decoded_.has_value(); }
     int WaitLimit();
+    // The line, while a difference waits for its far end to take bytes
+    // again; -1 otherwise.
+    int RoomFd() const { return out_->WaitsForRoom() ? writer_->fd() : -1; }
     void PaceAt(uint32_t baud);
     void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
@@ -164,7 +167,7 @@ uint32_t BaudForDivisor(uint16_t divisor);
 // Whether a terminal holds the speed and raw mode that were asked of it.
 bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
-// parity), no flow control, starting from `base`.
-termios LineTermios(const termios& base, uint8_t lcr, speed_t speed);
+// parity) and flow control, starting from `base`.
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed, Flow flow = Flow::kNone);
 
 }  // namespace plat
