@@ -107,6 +107,8 @@ const char kHelpBody[] =
     "                    before its session ends with status 0 (default 0, none)\n"
     "  UI_COMn_ESCDELAY  milliseconds the rest of a key may take after Escape on\n"
     "                    line n (default 25, at most 10000)\n"
+    "  UI_COMn_FLOW      none, xonxoff or rtscts: line n's flow control (default\n"
+    "                    none); with xonxoff ^S and ^Q stop and start the output\n"
     "  UI_CHARSET        utf8, cp437 or ascii: how this terminal shows code page\n"
     "                    437 (default: the locale decides; ascii draws lines\n"
     "                    with the DEC line set)\n"
