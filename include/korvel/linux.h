@@ -80,7 +80,9 @@ enum {
     KORVEL_CAPS_AUTO = -1 /* console: by the terminal's name (term); a telnet
                              line: by the terminal type its client names when
                              asked at connect, none until then; any other
-                             line: none */
+                             line in lean mode with terminal keys: by asking
+                             the terminal (KorvelLine.probe_ms); none
+                             otherwise */
 };
 
 /* One serial port's line: COM1 to COM4 of SetCOM. */
@@ -123,6 +125,17 @@ typedef struct KorvelLine {
      * the line as a UART's transmitter would. A device that refuses RTS/CTS
      * ends the program with KORVEL_ERR_LINE_SETUP at the line's opening. */
     int32_t flow;
+    /* How long, in milliseconds (0 to 10000; 300 by default, 0: not at all),
+     * the platform waits for the remote terminal's answers before its first
+     * paint on a line whose terminal capabilities are KORVEL_CAPS_AUTO, in
+     * lean mode with terminal keys: it asks whether the terminal repeats a
+     * character (REP), its class (DA1: a VT220 or later does ECH) and its
+     * size; only a whole set of answers changes the baseline, and a terminal
+     * smaller than 80 x 24 ends the session as a too small one at start.
+     * Keys typed meanwhile are kept; answers that come later are swallowed
+     * as the sequences they are. A telnet line asks only when its client
+     * names no terminal type it knows. */
+    int32_t probe_ms;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -161,8 +174,8 @@ typedef struct KorvelLinuxSettings {
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
  * (the locale's, see KorvelLinuxStart), an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
- * page 437 with an escape window of 25 ms, terminal keys, no idle limit and
- * no flow control, pass wire mode everywhere. Which of them the library uses is the program's
+ * page 437 with an escape window of 25 ms, terminal keys, no idle limit, no
+ * flow control and a probe of 300 ms, pass wire mode everywhere. Which of them the library uses is the program's
  * SetCOM call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
@@ -178,7 +191,8 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * Escape waits on the console), UI_TERM_CAPS and UI_COM1_TERM_CAPS to
  * UI_COM4_TERM_CAPS (what the console's or a line's terminal does beyond the
  * baseline: "auto", "none", or a comma list of "rep" and "ech"),
- * UI_COM1_FLOW to UI_COM4_FLOW ("none", "xonxoff" or "rtscts") and TERM
+ * UI_COM1_FLOW to UI_COM4_FLOW ("none", "xonxoff" or "rtscts"),
+ * UI_COM1_PROBE_MS to UI_COM4_PROBE_MS (milliseconds) and TERM
  * (the console terminal's name, into term). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
  * counts as unset. Each variable is read once, and nothing is resolved here.

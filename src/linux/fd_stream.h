@@ -82,6 +82,8 @@ public:
     // end is buffered.
     bool DropRestOfLine();
     void DropAll() { pos_ = buf_.size(); }
+    // Bytes taken out to look at them, put back before what is buffered.
+    void PutBack(std::string_view bytes) { buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes.begin(), bytes.end()); }
 
     // Reads what the descriptor holds now, without waiting: the writer's way
     // to keep the far end moving while it waits to send.
@@ -160,6 +162,9 @@ public:
 
     // The line's speed in baud, 0 when it has none that counts.
     void SetSpeed(uint32_t baud) { baud_ = baud; }
+    // The far end has taken everything written so far (it answered the
+    // last of it): nothing is left on the wire.
+    void Taken() { wire_free_us_ = 0; }
     uint32_t speed() const { return baud_; }
     // Bytes handed over that the far end has not taken yet, as far as can be
     // told: what is gathered here, and the larger of the kernel's count (a

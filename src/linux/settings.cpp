@@ -14,6 +14,7 @@ namespace plat {
 namespace {
 
 constexpr unsigned kDefaultEscDelay = 25;
+constexpr unsigned kDefaultProbeMs = 300;
 // Long enough for any device path or word a user means; a longer value is
 // cut so that the reason after it still fits the message.
 constexpr size_t kQuoteMax = 48;
@@ -263,6 +264,11 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
         if (!MakeCaps(l.term_caps, nullptr, &line.caps, line.name, why))
             return false;
         line.caps_auto = l.term_caps == KORVEL_CAPS_AUTO;
+        if (!InRange(l.probe_ms, kMaxEscDelayMs)) {
+            *why = line.name + " probe wait " + std::to_string(l.probe_ms) + " ms is not within 0 to 10000";
+            return false;
+        }
+        line.probe_ms = static_cast<unsigned>(l.probe_ms);
         switch (l.flow) {
         case KORVEL_FLOW_NONE: line.flow = Flow::kNone; break;
         case KORVEL_FLOW_XONXOFF: line.flow = Flow::kXonXoff; break;
@@ -301,6 +307,7 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
         line.idle_s = 0;
         line.term_caps = KORVEL_CAPS_AUTO;
         line.flow = KORVEL_FLOW_NONE;
+        line.probe_ms = static_cast<int32_t>(plat::kDefaultProbeMs);
     }
     s->term_caps = KORVEL_CAPS_AUTO;
     s->term = nullptr;
@@ -325,6 +332,7 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
             line.path = v;
         }
         if (!plat::NumberFromEnv(name + "_ESCDELAY", kMaxEscDelayMs, "milliseconds", &line.escdelay_ms, why, why_size) ||
+            !plat::NumberFromEnv(name + "_PROBE_MS", kMaxEscDelayMs, "milliseconds", &line.probe_ms, why, why_size) ||
             !plat::NumberFromEnv(name + "_IDLE", plat::kMaxIdleS, "seconds", &line.idle_s, why, why_size) ||
             !plat::WordFromEnv(name + "_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)",
                                &line.charset, why, why_size) ||

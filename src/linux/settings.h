@@ -41,6 +41,9 @@ struct LineSettings {
     // names one, decides caps from then on.
     bool caps_auto = false;
     Flow flow = Flow::kNone;
+    // How long the far end's terminal is asked for what it does before the
+    // first paint (caps "auto", lean, terminal keys); 0: it is not asked.
+    unsigned probe_ms = 300;
 };
 
 struct Settings {

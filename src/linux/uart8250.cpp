@@ -12,6 +12,7 @@
 #include "line_speed.h"
 #include "proto/escape_window.h"
 #include "proto/telnet.h"
+#include "proto/term_probe.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -281,11 +282,71 @@ void Uart8250::Apply()
     if (!coded)
         tty::Set(tty_fd_, now);
     PaceAt(got);
-    if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
-        announced_ = true;
-        std::string where =
-            line_.name + " (" + line_.path + ", " + std::to_string(got) + " " + FrameName(lcr_) + ")";
-        console_.announce(console_.ctx, where);
+    where_ = line_.name + " (" + line_.path + ", " + std::to_string(got) + " " + FrameName(lcr_) + ")";
+    // A probe to come says what it found in the same line.
+    if (!Probing())
+        Announce("");
+}
+
+void Uart8250::Announce(const std::string& found)
+{
+    if (announced_ || where_.empty() || line_.kind() != LineKind::kDevice || console_.announce == nullptr)
+        return;
+    announced_ = true;
+    console_.announce(console_.ctx, found.empty() ? where_ : where_ + "; " + found);
+}
+
+// Asked only where the answer decides something and where a late answer is
+// swallowed by the key normaliser.
+bool Uart8250::Probing() const
+{
+    return !started_ && line_.caps_auto && line_.wire == Wire::kLean && line_.probe_ms > 0 && keys_ &&
+           line_.kind() != LineKind::kTelnet;
+}
+
+// Before the program's first output on the line: the terminal is asked what
+// it does. What came before the request, and every byte that is no answer,
+// goes back to the line's input in the order it came.
+void Uart8250::Start()
+{
+    if (started_)
+        return;
+    const bool probing = Probing();
+    started_ = true;
+    if (!probing) {
+        Announce("");
+        return;
+    }
+    std::string before;
+    while (!in_->Empty())
+        before += static_cast<char>(in_->Get());
+    const uint64_t start = NowMs();
+    out_->PutOutside(kProbeRequest, std::strlen(kProbeRequest));
+    out_->Flush();
+    ProbeReader reader(start, line_.probe_ms);
+    for (uint64_t now = start; !reader.Done(now) && !in_->ended() && !stop_; now = NowMs()) {
+        in_->Fill(MsUntil(reader.Deadline(), now));
+        while (!in_->Empty())
+            reader.Feed(static_cast<uint8_t>(in_->Get()), NowMs());
+    }
+    reader.Finish();
+    in_->PutBack(before + reader.keys());
+    answer_rest_ = reader.Rest(NowMs() + line_.probe_ms);
+    const ProbeAnswers& answers = reader.answers();
+    const ProbeVerdict verdict = Decide(answers, answers.Complete() ? reader.answered_ms() : NowMs() - start,
+                                        line_.probe_ms);
+    // Its answer to the last request says the terminal took all of it.
+    if (answers.corner)
+        writer_->Taken();
+    out_->SetCaps(verdict.caps);
+    if (verdict.cols > 0)
+        out_->SetColumns(verdict.cols);
+    Announce(verdict.text);
+    if (verdict.cols > 0 && WindowBelow({static_cast<uint16_t>(verdict.cols), static_cast<uint16_t>(verdict.rows)},
+                                        kMinCols, kMinRows)) {
+        const std::string size = std::to_string(verdict.cols) + "x" + std::to_string(verdict.rows);
+        SendNotice(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
+        stop_.Note(Stop::Failure(KORVEL_ERR_TERMINAL_SMALL, size));
     }
 }
 
@@ -398,9 +459,13 @@ void Uart8250::Pump()
     // what a busy program has not read yet.
     if (std::optional<uint64_t> d = keys_->Deadline(); d && *d <= now && in_->Empty())
         in_->Fill(0);
-    while (!keys_->HasByte() && !in_->Empty())
-        if (std::optional<uint8_t> b = utf8_.Feed(static_cast<uint8_t>(in_->Get())))
+    while (!keys_->HasByte() && !in_->Empty()) {
+        const uint8_t raw = static_cast<uint8_t>(in_->Get());
+        if (answer_rest_.open() && answer_rest_.Swallows(raw, now))
+            continue;
+        if (std::optional<uint8_t> b = utf8_.Feed(raw))
             keys_->Feed(*b, now);
+    }
     // Bytes received and not fed yet still belong to what is pending.
     if (in_->Empty())
         keys_->Expire(in_->ended() ? UINT64_MAX / 2 : now);
@@ -421,6 +486,9 @@ int Uart8250::WaitLimit()
 bool Uart8250::WaitInput(int ms)
 {
     if (!Usable())
+        return false;
+    Start();
+    if (stop_)
         return false;
     Pump();
     // Keys already waiting: lean mode may hold the output back a little.
@@ -449,6 +517,7 @@ void Uart8250::EscapeWait(unsigned ms)
 {
     if (!Usable())
         return;
+    Start();
     const uint64_t until = EscapeWaitEnd(ms, line_.escdelay_ms, NowMs());
     out_->Flush();
     for (;;) {
@@ -539,6 +608,9 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
         if (dlab) {
             dll_ = value;
         } else {
+            Start();
+            if (stop_)
+                break;
             out_->Put(value);
             after_tx_ = true;
         }

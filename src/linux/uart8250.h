@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
+#include "proto/term_probe.h"
 #include "proto/utf8_input.h"
 #include "korvel/uart.h"
 #include "settings.h"
@@ -96,6 +97,11 @@ private:
     void CheckWindow();
     void CheckTerminalType(const TelnetCodec& t);
     void CheckIdle();
+    bool Probing() const;
+    void Start();
+    // Where the line runs, on the local console, once: with what the probe
+    // found when there is one.
+    void Announce(const std::string& found);
     uint64_t IdleDeadline() const;
     int KeyWaitMs() const;
     void SendNotice(const std::string& message);
@@ -125,6 +131,8 @@ private:
     // and without the normaliser the next byte for the library.
     Utf8Input utf8_{false};
     std::optional<uint8_t> decoded_;
+    // The rest of a terminal's answer that the probe's wait cut off.
+    AnswerRest answer_rest_;
     // The last byte received was an Escape key of its own: the next line
     // status read shows nothing waiting, so that the library takes it alone.
     bool escape_alone_ = false;
@@ -145,6 +153,10 @@ private:
     // terminal): its closing is how a user leaves, not a failure.
     bool connection_ = false;
     bool announced_ = false;
+    // "COM1 (/dev/ttyS0, 9600 8N1)", once the line has its speed and frame.
+    std::string where_;
+    // The program has begun to use the line: sent or waited for a key.
+    bool started_ = false;
     uint32_t window_changes_ = 0;
     // The client's terminal type has set the caps.
     bool terminal_typed_ = false;

@@ -187,6 +187,8 @@ TEST(StartOptions, HelpListsEveryValueTheSettingsAcceptAndTheirLimits)
         {"UI_COMn_IDLE", "UI_COM1_IDLE", "86401", false, "at most 86400"},
         {"UI_COMn_ESCDELAY", "UI_COM1_ESCDELAY", "10000", true, "at most 10000"},
         {"UI_COMn_ESCDELAY", "UI_COM1_ESCDELAY", "10001", false, "at most 10000"},
+        {"UI_COMn_PROBE_MS", "UI_COM1_PROBE_MS", "10000", true, "at most 10000"},
+        {"UI_COMn_PROBE_MS", "UI_COM1_PROBE_MS", "10001", false, "at most 10000"},
         {"UI_COMn_FLOW", "UI_COM1_FLOW", "none", true, "none"},
         {"UI_COMn_FLOW", "UI_COM1_FLOW", "xonxoff", true, "xonxoff"},
         {"UI_COMn_FLOW", "UI_COM1_FLOW", "rtscts", true, "rtscts"},

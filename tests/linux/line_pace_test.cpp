@@ -344,6 +344,8 @@ protected:
     {
         old_pipe_ = signal(SIGPIPE, SIG_IGN);
         settings.lines[0].wire = plat::Wire::kLean;
+        // The far end is no terminal that answers.
+        settings.lines[0].probe_ms = 0;
         settings.lines[0].charset = plat::Charset::kCp437;
         settings.lines[0].path = "stdio";
         const std::string kind = GetParam();

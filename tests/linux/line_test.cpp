@@ -59,7 +59,7 @@ protected:
     {
         for (const char* v : {"UI_COM1", "UI_COM2", "UI_COM1_ESCDELAY", "UI_COM2_ESCDELAY", "UI_COM1_CHARSET",
                               "UI_COM2_CHARSET", "ESCDELAY", "UI_COM1_KEYS", "UI_COM2_KEYS", "UI_COM1_IDLE",
-                              "UI_COM2_IDLE", "UI_COM1_FLOW", "UI_COM2_FLOW"})
+                              "UI_COM2_IDLE", "UI_COM1_FLOW", "UI_COM2_FLOW", "UI_COM1_PROBE_MS"})
             unsetenv(v);
     }
     void TearDown() override { SetUp(); }
@@ -77,6 +77,7 @@ TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
     EXPECT_EQ(d.lines[0].keys, plat::LineKeys::kTerminal);
     EXPECT_EQ(d.lines[0].idle_s, 0u);
     EXPECT_EQ(d.lines[0].flow, plat::Flow::kNone);
+    EXPECT_EQ(d.lines[0].probe_ms, 300u);
 
     setenv("UI_COM1", "telnet", 1);
     setenv("UI_COM1_CHARSET", "utf8", 1);
@@ -86,12 +87,15 @@ TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
     setenv("UI_COM2", "stdio", 1);
     setenv("UI_COM2_ESCDELAY", "", 1);  // empty: the default
     setenv("ESCDELAY", "300", 1);  // the console's, not the lines'
+    setenv("UI_COM1_PROBE_MS", "0", 1);
     setenv("UI_COM1_FLOW", "xonxoff", 1);
     setenv("UI_COM2_FLOW", "RTSCTS", 1);
     plat::Settings s = Read();
     EXPECT_EQ(s.lines[0].flow, plat::Flow::kXonXoff);
     EXPECT_EQ(s.lines[1].flow, plat::Flow::kRtsCts);
     EXPECT_EQ(s.lines[2].flow, plat::Flow::kNone);
+    EXPECT_EQ(s.lines[0].probe_ms, 0u);
+    EXPECT_EQ(s.lines[1].probe_ms, 300u);
     EXPECT_EQ(s.lines[0].kind(), plat::LineKind::kTelnet);
     EXPECT_EQ(s.lines[0].charset, plat::Charset::kUtf8);
     EXPECT_EQ(s.lines[0].escdelay_ms, 80u);
@@ -121,6 +125,7 @@ TEST_F(LineEnv, BadLineVariablesAreRefusedWithTheVariableTheValueAndWhatItTakes)
         {"UI_COM2_IDLE", "86401", "UI_COM2_IDLE=86401: not a number of seconds from 0 to 86400"},
         {"UI_COM1_KEYS", "raw", "UI_COM1_KEYS=raw: not a key mode (terminal or bytes)"},
         {"UI_COM2_FLOW", "hardware", "UI_COM2_FLOW=hardware: not a flow control (none, xonxoff or rtscts)"},
+        {"UI_COM1_PROBE_MS", "10001", "UI_COM1_PROBE_MS=10001: not a number of milliseconds from 0 to 10000"},
         {"UI_COM1", "", "UI_COM1 is empty: set it to a terminal device, stdio or telnet, or unset it"},
         // A long value is cut; the reason stays whole.
         {"UI_COM1_IDLE", kLong,
@@ -163,6 +168,7 @@ TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
              {[](KorvelLine* l) { l->idle_s = -1; }, "COM3 idle limit -1 s is not within 0 to 86400"},
              {[](KorvelLine* l) { l->idle_s = 86401; }, "COM3 idle limit 86401 s is not within 0 to 86400"},
              {[](KorvelLine* l) { l->flow = 3; }, "COM3 flow control 3 is not one of the KorvelFlow values"},
+             {[](KorvelLine* l) { l->probe_ms = -1; }, "COM3 probe wait -1 ms is not within 0 to 10000"},
          }) {
         KorvelLinuxDefaults(&s);
         c.spoil(&s.line[2]);
