@@ -133,8 +133,8 @@ typedef struct KorvelLine {
      * size; only a whole set of answers changes the baseline, and a terminal
      * smaller than 80 x 24 ends the session as a too small one at start.
      * Keys typed meanwhile are kept; answers that come later are swallowed
-     * as the sequences they are. A telnet line asks only when its client
-     * names no terminal type it knows. */
+     * as the sequences they are. A telnet line asks nothing: its first paint
+     * waits as long for the terminal type its client names, in lean mode. */
     int32_t probe_ms;
 } KorvelLine;
 

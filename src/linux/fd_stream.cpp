@@ -88,13 +88,17 @@ FdReader::Got FdReader::ReadOnce()
     }
     data_.clear();
     const uint32_t changes = telnet_->WindowChanges();
+    const bool coming = telnet_->TerminalTypeComing();
     telnet_->Receive(std::span<const uint8_t>(tmp, static_cast<size_t>(n)), data_, reply_);
     if (!reply_.empty() && reply_to_ != nullptr) {
         reply_to_->PutCommand(reply_);
         reply_.clear();
     }
-    if (data_.empty())
-        return telnet_->WindowChanges() != changes ? Got::kWindow : Got::kNothing;
+    if (data_.empty()) {
+        if (telnet_->WindowChanges() != changes)
+            return Got::kWindow;
+        return coming && !telnet_->TerminalTypeComing() ? Got::kNamed : Got::kNothing;
+    }
     last_data_ms_ = NowMs();
     Append(reinterpret_cast<const uint8_t*>(data_.data()), data_.size());
     return Got::kBytes;
@@ -153,6 +157,8 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd, int room_fd)
             return Wait::kEnded;
         if (got == Got::kWindow)
             return Wait::kWindow;
+        if (got == Got::kNamed)
+            return Wait::kNamed;
     }
 }
 

@@ -65,10 +65,11 @@ public:
     int Peek() const { return Empty() ? -1 : buf_[pos_]; }
     int Get();
 
-    enum class Wait { kData, kTimeout, kEnded, kWoken, kWindow, kWritable };
+    enum class Wait { kData, kTimeout, kEnded, kWoken, kWindow, kNamed, kWritable };
     // Waits up to timeout_ms (-1: no limit) for more bytes and buffers them;
     // kWoken, reading nothing, when wake_fd becomes readable first; kWindow
-    // when a telnet client reported a new window size and sent no key byte;
+    // when a telnet client reported a new window size and sent no key byte,
+    // kNamed when it named its terminal type (or refused to) and sent none;
     // kWritable when room_fd can take bytes again (a line its far end had
     // stopped).
     Wait Fill(int timeout_ms, int wake_fd = -1, int room_fd = -1);
@@ -95,7 +96,7 @@ public:
     uint64_t last_data_ms() const { return last_data_ms_; }
 
 private:
-    enum class Got { kBytes, kNothing, kEnded, kWindow };
+    enum class Got { kBytes, kNothing, kEnded, kWindow, kNamed };
     // One read; appends what fits and counts the rest as dropped.
     Got ReadOnce();
     void Append(const uint8_t* p, size_t n);

@@ -296,27 +296,47 @@ void Uart8250::Announce(const std::string& found)
     console_.announce(console_.ctx, found.empty() ? where_ : where_ + "; " + found);
 }
 
-// Asked only where the answer decides something and where a late answer is
-// swallowed by the key normaliser.
-bool Uart8250::Probing() const
-{
-    return !started_ && line_.caps_auto && line_.wire == Wire::kLean && line_.probe_ms > 0 && keys_ &&
-           line_.kind() != LineKind::kTelnet;
-}
+// The terminal's capabilities are waited for before the first paint only
+// where they decide something: "auto", in lean mode.
+bool Uart8250::AwaitsCaps() const { return line_.caps_auto && line_.wire == Wire::kLean && line_.probe_ms > 0; }
 
-// Before the program's first output on the line: the terminal is asked what
-// it does. What came before the request, and every byte that is no answer,
-// goes back to the line's input in the order it came.
+// The terminal is asked only where a late answer is swallowed by the key
+// normaliser; a telnet client names its terminal instead.
+bool Uart8250::Probing() const { return !started_ && AwaitsCaps() && keys_ && line_.kind() != LineKind::kTelnet; }
+
+// Before the program's first output on the line: a telnet client's terminal
+// type is waited for, any other line's terminal asked what it does, within
+// the same wait.
 void Uart8250::Start()
 {
     if (started_)
         return;
     const bool probing = Probing();
     started_ = true;
-    if (!probing) {
+    if (AwaitsCaps() && line_.kind() == LineKind::kTelnet)
+        AwaitTerminalType(NowMs() + line_.probe_ms);
+    if (probing)
+        Probe();
+    else
         Announce("");
-        return;
+}
+
+// Until the client has named its terminal, refused to, or the time is up;
+// key bytes meanwhile stay in the line's input.
+void Uart8250::AwaitTerminalType(uint64_t until)
+{
+    const TelnetCodec* t = in_->telnet();
+    for (uint64_t now = NowMs(); t != nullptr && t->TerminalTypeComing() && now < until && !stop_ && !in_->ended();
+         now = NowMs()) {
+        in_->Fill(MsUntil(until, now));
+        CheckWindow();
     }
+}
+
+// What came before the request, and every byte that is no answer, goes back
+// to the line's input in the order it came.
+void Uart8250::Probe()
+{
     std::string before;
     while (!in_->Empty())
         before += static_cast<char>(in_->Get());

@@ -97,8 +97,11 @@ private:
     void CheckWindow();
     void CheckTerminalType(const TelnetCodec& t);
     void CheckIdle();
+    bool AwaitsCaps() const;
     bool Probing() const;
     void Start();
+    void AwaitTerminalType(uint64_t until);
+    void Probe();
     // Where the line runs, on the local console, once: with what the probe
     // found when there is one.
     void Announce(const std::string& found);

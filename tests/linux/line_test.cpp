@@ -547,6 +547,28 @@ protected:
         return got;
     }
 
+    template <typename Enough>
+    std::string ReceiveUntil(Enough enough)
+    {
+        return ReadUntil(sv_[1], enough);
+    }
+
+    // What comes until nothing more does for quiet_ms.
+    std::string ReceiveUntilQuiet(int quiet_ms)
+    {
+        std::string got;
+        for (;;) {
+            pollfd p{sv_[1], POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0)
+                return got;
+            char buf[4096];
+            ssize_t n = read(sv_[1], buf, sizeof buf);
+            if (n <= 0)
+                return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    }
+
     void Hang() { shutdown(sv_[1], SHUT_RDWR); }
 
     plat::Settings settings = DefaultSettings();
@@ -621,6 +643,55 @@ TEST_F(Connection, AClientThatClosesEndsTheSessionWithStatus0AndNoMessage)
             },
             ::testing::ExitedWithCode(0), "^$")
             << line;
+    }
+}
+
+// A lean session's first screen waits for the client's terminal type, once
+// the client is asked for it: an xterm's goes out with REP. A client that
+// refuses to tell, or never answers, gets the baseline, the latter after
+// the wait.
+TEST_F(Connection, ALeanTelnetLinesFirstScreenIsForTheTerminalTheClientNames)
+{
+    settings.lines[0].wire = plat::Wire::kLean;
+    struct Case {
+        const char* what;
+        std::string answer;  // to the question, once asked
+        bool rep;
+    };
+    const std::string kSend = "\xFF\xFA\x18\x01\xFF\xF0";
+    for (const Case& c : {Case{"xterm", "\xFF\xFA\x18\x00XTERM\xFF\xF0"s, true},
+                          Case{"refused", "", false}, Case{"silent", "", false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        Make("telnet");
+        const std::string will = c.what == std::string("refused") ? "\xFF\xFC\x18" : "\xFF\xFB\x18";
+        if (c.what != std::string("silent"))
+            Send(kAcks + will);
+        std::string got;
+        std::thread client([&] {
+            got = ReceiveUntil([&](const std::string& g) {
+                return g.size() >= kGreeting.size() && (c.answer.empty() || g.find(kSend) != std::string::npos);
+            });
+            if (!c.answer.empty()) {
+                std::this_thread::sleep_for(50ms);
+                Send(c.answer);
+            }
+            const size_t before = got.size();
+            got += ReceiveUntilQuiet(600);  // longer than the wait
+            EXPECT_GT(got.size(), before) << "the first screen";
+        });
+        const auto start = std::chrono::steady_clock::now();
+        SetCOM(0, 12);
+        TxString("\x1B[2J\x1B[1;1H" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        RxCharWithin(0);
+        const auto painted = std::chrono::steady_clock::now() - start;
+        client.join();
+        EXPECT_EQ(got.find("x\x1B[59b") != std::string::npos, c.rep) << fake::Escaped(got);
+        EXPECT_EQ(got.find("\x1B[6n"), std::string::npos) << "a telnet client is not asked: " << fake::Escaped(got);
+        if (c.what == std::string("silent"))
+            EXPECT_GE(painted, 300ms) << "the whole wait";
+        else
+            EXPECT_LT(painted, 300ms) << "no longer than the answer took";
     }
 }
 
