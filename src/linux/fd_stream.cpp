@@ -164,8 +164,20 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd, int room_fd)
 
 void FdWriter::Put(const char* p, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        Put(static_cast<uint8_t>(p[i]));
+    if (telnet_) {
+        for (size_t i = 0; i < n; ++i)
+            Put(static_cast<uint8_t>(p[i]));
+        return;
+    }
+    // As byte by byte: sent whenever the buffer is full.
+    while (n > 0) {
+        if (buf_.size() >= capacity_)
+            Send();
+        const size_t take = std::min(n, capacity_ > buf_.size() ? capacity_ - buf_.size() : n);
+        buf_.insert(buf_.end(), p, p + take);
+        p += take;
+        n -= take;
+    }
 }
 
 void FdWriter::PutCommand(std::string_view bytes)
