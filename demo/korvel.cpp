@@ -76,13 +76,13 @@ int16_t KorvelMain(void)
     return KorvelOnPort(port);
 }
 
-int16_t KorvelOnPort(int16_t port)
+int16_t KorvelOnPort(int16_t port, int16_t divisor)
 {
     Screen* desktop = nullptr;
     Window* header = nullptr;
     int16_t result = 0;
 
-    SetCOM(port, kDivisor9600);
+    SetCOM(port, divisor);
 
     Colormode = 1;
     BoxNumber = 0;

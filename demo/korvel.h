@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvel/rxtx.h"
 #include "korvel/userint.h"
 
 // N copies of one character, NUL-terminated: the rules of the menus.
@@ -25,8 +26,9 @@ struct RuleLine {
 int16_t KorvelMain(void);
 // The start-up dialogue alone: the port for SetCOM, or -1 to quit.
 int16_t KorvelChooseMode(void);
-// The program after the dialogue, on the port it chose (SetCOM's number).
-int16_t KorvelOnPort(int16_t port);
+// The program after the dialogue, on the port it chose (SetCOM's number),
+// a line at the speed of the divisor.
+int16_t KorvelOnPort(int16_t port, int16_t divisor = kDivisor9600);
 
 // Fill of every desktop cell; its attribute also clears the terminal at start.
 extern Cell SCREENBACKGROUND;

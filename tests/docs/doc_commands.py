@@ -91,6 +91,7 @@ CLAIMS = [
     ("bench_sessions", "bench", r"(IDLE_\w+=\d+ )*bench/sessions\.sh .*"),
     ("bench_escape", "bench", r"bench/escape_window\.py \S+"),
     ("bench_escape_console", "bench", r"bench/escape_window\.py \S+ \d+ console"),
+    ("bench_probe", "bench", r"bench/probe_bench\.py \S+"),
     ("bench_pace", "bench", r"bench/line_pace\.sh .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
     ("bench_fields", "bench", r"build/bench/field_bytes"),

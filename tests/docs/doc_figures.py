@@ -66,6 +66,13 @@ PROSE = [
      r"a whole Down key reaches its repaint in (?P<line_down>{N}) ms on a line against "
      r"(?P<console_down>{N}) ms on the console \((?P<tol>{TOL})\)"),
     ("line pace: the wire's rate", "README.md", ["bench_pace"], r"whose far end reads (?P<rate>{N}) bytes a second"),
+    ("probe: answered at once", "README.md", ["bench_probe"],
+     r"the first screen follows the request by (?P<answered_ms>{N}) ms when the terminal answers at once "
+     r"\((?P<tol>{TOL})\)"),
+    ("probe: silent", "README.md", ["bench_probe"],
+     r"and by (?P<silent_ms>{N}) ms when it answers nothing \((?P<tol>{TOL})\)"),
+    ("probe: the walk", "README.md", ["bench_probe"],
+     r"the demo's walk takes (?P<probe_walk>{N}) bytes on the line there, the request included \((?P<tol>{TOL})\)"),
 ]
 
 # name, document, header row, the claim whose output holds the table.
@@ -176,8 +183,15 @@ def parse_fields(out):
     return {}
 
 
+def parse_probe(out):
+    paint = r"^first paint after the request, terminal that answers {}: median ([\d.]+) ms"
+    return {"answered_ms": find(out, paint.format("at once"), "the answered first paint")[1],
+            "silent_ms": find(out, paint.format("nothing"), "the silent first paint")[1],
+            "probe_walk": find(out, r"^the demo's walk on libvterm, asked first: (\d+) bytes", "the walk's bytes")[1]}
+
+
 PARSERS = {"bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
-           "bench_escape_console": parse_escape, "bench_pace": parse_pace}
+           "bench_escape_console": parse_escape, "bench_pace": parse_pace, "bench_probe": parse_probe}
 PARSERS["bench_dialogs"] = parse_dialogs
 
 
