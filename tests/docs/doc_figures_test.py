@@ -60,6 +60,9 @@ def outputs():
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
         "bench_fields": doc_table("input box and form bytes") + "\n0 targets missed\n",
+        "bench_probe": f"first paint after the request, terminal that answers at once: median {f['answered_ms']} ms\n"
+                       f"first paint after the request, terminal that answers nothing: median {f['silent_ms']} ms\n"
+                       f"the demo's walk on libvterm, asked first: {f['probe_walk']} bytes\n",
     }
 
 
