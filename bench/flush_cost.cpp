@@ -136,6 +136,51 @@ double DemoMicrosPerKey(plat::Wire wire, int keys)
         -1.0);
 }
 
+// The desktop's shade in its colours, and `n` of its cells, scattered, in
+// other looks: one (a window's colour), or the demo's three (a window's,
+// bold yellow on red, reverse) in turn.
+std::string Scattered(int n, bool three_looks)
+{
+    std::string s = "\x1B[;34;47m";
+    for (int r = 0; r < kRows; ++r) {
+        s += "\x1B[" + std::to_string(r + 1) + "H";
+        s += std::string(80, '\xB0');
+    }
+    uint32_t x = 2463534242u + static_cast<uint32_t>(n);
+    std::vector<int> cells(kRows * 80);
+    for (int i = 0; i < kRows * 80; ++i)
+        cells[static_cast<size_t>(i)] = i;
+    for (int i = kRows * 80 - 1; i > 0; --i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        std::swap(cells[static_cast<size_t>(i)], cells[x % static_cast<uint32_t>(i + 1)]);
+    }
+    static const char* const kLooks[] = {"\x1B[;31;40mX", "\x1B[;1;33;41mY", "\x1B[;7mZ"};
+    for (int i = 0; i < n; ++i) {
+        const int cell = cells[static_cast<size_t>(i)];
+        s += "\x1B[" + std::to_string(cell / 80 + 1) + ";" + std::to_string(cell % 80 + 1) + "H";
+        s += kLooks[three_looks ? i % 3 : 0];
+    }
+    return s + "\x1B[24;1H";
+}
+
+// Microseconds of a flush that changes n scattered cells of the desktop
+// (the desktop put back and flushed before each, untimed).
+double ScatteredFlush(int null_fd, int n, bool three_looks)
+{
+    plat::FdWriter w(null_fd);
+    plat::TermOutput out(&w, plat::Charset::kCp437, plat::Wire::kLean, kRows, {false, false, true});
+    const std::string base = Scattered(0, three_looks), changed = Scattered(n, three_looks);
+    return MicrosPer(
+        [&](int) {
+            out.Put(base.data(), base.size());
+            out.Flush();
+            out.Put(changed.data(), changed.size());
+        },
+        [&](int) { out.Flush(); }, n == 0 ? 2000 : 200);
+}
+
 int failures = 0;
 
 void Target(bool ok, const char* what, double got, const char* rel, double limit)
@@ -222,6 +267,18 @@ int main(int argc, char** argv)
         },
         20000);
 
+    // Scattered changes: none may cost more than a change of every cell.
+    struct Series {
+        const char* what;
+        bool three_looks;
+        std::vector<double> us;
+    };
+    Series series[] = {{"in one look", false, {}}, {"in three looks", true, {}}};
+    constexpr int kStep = 160;
+    for (Series& ser : series)
+        for (int n = 0; n <= kRows * 80; n += kStep)
+            ser.us.push_back(ScatteredFlush(null_fd, n, ser.three_looks));
+
     double demo_pass = 1e30, demo_lean = 1e30;
     for (int round = 0; round < 5; ++round) {
         demo_pass = std::min(demo_pass, DemoMicrosPerKey(plat::Wire::kPass, 20000));
@@ -240,8 +297,20 @@ int main(int argc, char** argv)
     std::printf("a key in the demo, Down and Up in the main menu, microseconds\n");
     std::printf("  %-40s %8.2f\n", "pass", demo_pass);
     std::printf("  %-40s %8.2f\n", "lean", demo_lean);
+    for (const Series& ser : series) {
+        std::printf("lean flush of scattered cells of the desktop changed %s, microseconds\n", ser.what);
+        for (size_t i = 0; i < ser.us.size(); ++i)
+            std::printf("  %4zu cells %8.2f\n", i * kStep, ser.us[i]);
+    }
     std::printf("\n");
     Target(none < 1.0, "flush, nothing changed, us", none, "< ", 1.0);
+    for (const Series& ser : series) {
+        const double whole = ser.us.back();
+        const double most = *std::max_element(ser.us.begin(), ser.us.end() - 1);
+        char what[64];
+        std::snprintf(what, sizeof what, "scattered cells %s, most / all, us", ser.what);
+        Target(most <= whole, what, most, "<=", whole);
+    }
     Target(redrawn < 1.0, "flush, a key's bytes again, us", redrawn, "< ", 1.0);
     Target(one_key < 5.0, "flush, one Down, us", one_key, "< ", 5.0);
     // Not targets: without the terminal's own way (the system calls, the

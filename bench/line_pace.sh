@@ -7,8 +7,9 @@
 # temporary directory (e.g. one from before lean output waited for the line).
 # The median of the runs per case (1 by default: the figures hardly vary
 # from run to run) goes into a Markdown table, as the README quotes it.
-# Usage: bench/line_pace.sh [build dir] [korvel binary | git revision] [runs per case]
-#   e.g. bench/line_pace.sh build e5f06c2 3
+# SPEED (default 9600) runs the line and the wire at another speed.
+# Usage: [SPEED=baud] bench/line_pace.sh [build dir] [korvel binary | git revision] [runs per case]
+#   e.g. bench/line_pace.sh build e5f06c2 3; SPEED=115200 bench/line_pace.sh build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVEL=$(realpath "${1:-build}/demo/korvel")
@@ -27,4 +28,4 @@ elif [ -n "$OTHER" ]; then
     BEFORE=(--before "$WORK/build/demo/korvel")
     echo "before: $OTHER ($(git rev-parse --short "$OTHER")); after: $KORVEL"
 fi
-python3 bench/slow_line.py "$KORVEL" "${BEFORE[@]}" --reps "$REPS"
+python3 bench/slow_line.py "$KORVEL" "${BEFORE[@]}" --reps "$REPS" --speed "${SPEED:-9600}"

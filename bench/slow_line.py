@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The demo on a lean line behind a 9600-baud wire: korvel's line is a pty
+"""The demo on a lean line behind a 9600-baud wire (or, with --speed, one of
+another speed, korvel started with the same --speed): korvel's line is a pty
 whose far end this relay reads at 960 bytes a second (ten bits a character),
 into a terminal emulator (libvterm). Keys are written to the line from the
 far end: ten Downs 1, 10 and 33 ms apart, and ten pressed slowly (500 ms
@@ -19,7 +20,8 @@ import sys
 import time
 import tty
 
-RATE = 960  # bytes a second: 9600 baud, ten bits a character
+RATE = 960  # bytes a second: 9600 baud, ten bits a character; --speed sets it
+SPEED = 9600
 DOWN = b"\x1b[B"
 
 
@@ -112,7 +114,8 @@ def run(korvel, gap_ms, count):
     env = dict(os.environ, UI_COM1=path, UI_COM1_WIRE="lean")
     for k in ("UI_WIRE", "UI_COM1_CHARSET", "UI_COM1_TERM_CAPS", "UI_TERM_CAPS"):
         env.pop(k, None)
-    proc = subprocess.Popen([korvel, "--line", "1"], env=env, stdin=subprocess.PIPE,
+    speed = [] if SPEED == 9600 else ["--speed", str(SPEED)]
+    proc = subprocess.Popen([korvel, "--line", "1"] + speed, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wire = Wire(master)
@@ -144,7 +147,10 @@ def run(korvel, gap_ms, count):
 
 CASES = [(1, "ten Downs 1 ms apart"), (10, "ten Downs 10 ms apart"), (33, "ten Downs 33 ms apart"),
          (500, "ten Downs 500 ms apart (slow)")]
-TARGET_GAP, TARGET_S, TARGET_BYTES = 33, 0.5, 450
+# At 9600 baud: keys faster than the line merge into few screens. At 115200
+# a Down's screen takes the wire 8 ms: keys 10 ms apart are each answered
+# in full, and the last settles within 50 ms of being pressed.
+TARGETS = {9600: (33, 0.5, 450), 115200: (10, 0.09 + 0.05, 1200)}
 
 
 def measure(korvel, gap, reps):
@@ -161,7 +167,10 @@ def main():
     ap.add_argument("korvel")
     ap.add_argument("--before", help="a korvel to compare with")
     ap.add_argument("--reps", type=int, default=3)
+    ap.add_argument("--speed", type=int, default=9600, help="the line's speed in baud")
     a = ap.parse_args()
+    global RATE, SPEED
+    SPEED, RATE = a.speed, a.speed // 10
     ok = True
     notes = []
     # A Markdown table, as the README quotes it (tests/docs/doc_figures.py
@@ -192,9 +201,10 @@ def main():
         if before and before["screens"] != after["screens"]:
             notes.append(f"{name}: the final screen differs from the other build's")
             ok = False
-        if gap == TARGET_GAP:
-            met = after["settle_s"] <= TARGET_S and after["bytes"] <= TARGET_BYTES
-            notes.append(f"target, {name}: settled within {TARGET_S} s and {TARGET_BYTES} bytes: "
+        target = TARGETS.get(SPEED)
+        if target and gap == target[0]:
+            met = after["settle_s"] <= target[1] and after["bytes"] <= target[2]
+            notes.append(f"target, {name}: settled within {target[1]:.2f} s and {target[2]} bytes: "
                          f"{'met' if met else 'NOT met'} ({after['settle_s']:.3f} s)")
             ok = ok and met
         if slow and before:

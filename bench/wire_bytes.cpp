@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "in_child.h"
 #include "korvel.h"
 #include "term_model.h"
+#include "term_probe.h"
 #include "wire_lean.h"
 
 #ifdef WIRE_NCURSES
@@ -383,6 +385,13 @@ int main()
         tot_rep[1] += u8_rep.lean[i];
     }
     std::printf("%-36s | %5zu %5zu | %5zu %5zu\n", "all steps", tot[1], tot_rep[0], tot[5], tot_rep[1]);
+    // The walk on a line whose terminal is asked before the first paint and
+    // answers as libvterm does (REP, a VT100: no ECH, 80 columns), the
+    // request's own bytes counted.
+    const Figures cp_asked = Measure(cap, plat::OneBytePerChar(), false, nullptr, {true, false, true});
+    size_t tot_asked = std::strlen(plat::kProbeRequest);
+    for (size_t n : cp_asked.lean)
+        tot_asked += n;
     const long burst = BurstOfTenDowns();
     std::printf("ten Down keys as one burst: lean %ld bytes (one Down %zu)\n\n", burst, cp.lean[1]);
 
@@ -422,7 +431,10 @@ int main()
     if (curses)
         std::printf(", ncurses %zu", cp.curses[1]);
     std::printf("\n");
-    std::printf("the demo's walk with REP and ECH: lean %zu bytes, %zu in UTF-8\n\n", tot_rep[0], tot_rep[1]);
+    std::printf("the demo's walk with REP and ECH: lean %zu bytes, %zu in UTF-8\n", tot_rep[0], tot_rep[1]);
+    std::printf("the demo's walk on a line that asks its terminal, which answers REP and no ECH: lean %zu bytes, "
+                "the request's %zu included (code page 437)\n\n",
+                tot_asked, std::strlen(plat::kProbeRequest));
 
     const size_t exit_yes = cp.lean[9] + cp.lean[10] + cp.lean[11];
     Target(cp.lean[0] <= 2450, "first paint, lean, code page 437", cp.lean[0], 2450);
@@ -438,6 +450,7 @@ int main()
     Target(cp_rep.lean[0] <= 1000, "first paint, lean with REP, code page 437", cp_rep.lean[0], 1000);
     Target(tot_rep[0] <= 4400, "all steps, lean with REP, code page 437", tot_rep[0], 4400);
     Target(tot_rep[1] <= 5600, "all steps, lean with REP, UTF-8", tot_rep[1], 5600);
+    Target(tot_asked <= 4400, "all steps, asked first, REP, no ECH, cp437", tot_asked, 4400);
     if (curses) {
         for (size_t i = 0; i < cap.ends.size(); ++i) {
             char what[64];

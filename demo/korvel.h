@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvel/rxtx.h"
 #include "korvel/userint.h"
 
 // N copies of one character, NUL-terminated: the rules of the menus.
@@ -23,8 +24,11 @@ struct RuleLine {
 // after quitting the dialogue, -1 otherwise: after a confirmed Exit, or when
 // the desktop cannot be built (gExitConfirmed tells the two apart).
 int16_t KorvelMain(void);
-// The program after the dialogue, on the port it chose (SetCOM's number).
-int16_t KorvelOnPort(int16_t port);
+// The start-up dialogue alone: the port for SetCOM, or -1 to quit.
+int16_t KorvelChooseMode(void);
+// The program after the dialogue, on the port it chose (SetCOM's number),
+// a line at the speed of the divisor.
+int16_t KorvelOnPort(int16_t port, int16_t divisor = kDivisor9600);
 
 // Fill of every desktop cell; its attribute also clears the terminal at start.
 extern Cell SCREENBACKGROUND;

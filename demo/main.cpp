@@ -4,6 +4,7 @@
 
 #include "korvel.h"
 #include "korvel/linux.h"
+#include "korvel/rxtx.h"
 #include "start_options.h"
 
 int main(int argc, char** argv)
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     }
 
     KorvelLinuxStartFromEnv();
-    int16_t result = inv.port >= 0 ? KorvelOnPort(inv.port) : KorvelMain();
+    int16_t result =
+        inv.port < 0 ? KorvelMain() : KorvelOnPort(inv.port, inv.divisor != 0 ? inv.divisor : int16_t{kDivisor9600});
     // A session that ended (a client that left, a hang-up) ends the program
     // with the status that tells how, and a failure's line after the
     // terminal is given back.

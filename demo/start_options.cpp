@@ -1,5 +1,7 @@
 #include "start_options.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "korvel/rxtx.h"
@@ -25,6 +27,39 @@ const char* SetPort(Invocation* inv, int16_t port)
     return nullptr;
 }
 
+// A line's speed: 115200 (the 8250's clock) divided by a whole number, from
+// 50 baud up. What is wrong with any other names the nearest ones.
+constexpr uint32_t kClockBaud = 115200, kSlowestBaud = 50;
+
+const char* SetSpeed(Invocation* inv, const char* text)
+{
+    uint32_t baud = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || baud > kClockBaud)
+            return "the speed is a number of baud, 115200 divided by a whole number";
+        baud = baud * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    if (*text == '\0')
+        return "the speed is a number of baud, 115200 divided by a whole number";
+    if (baud > kClockBaud)
+        return "the fastest speed is 115200";
+    if (baud < kSlowestBaud)
+        return "the slowest speed is 50";
+    if (kClockBaud % baud != 0) {
+        uint32_t above = baud, below = baud;
+        while (kClockBaud % above != 0)
+            ++above;
+        while (kClockBaud % below != 0)
+            --below;
+        static char why[96];
+        std::snprintf(why, sizeof why, "not 115200 divided by a whole number; the nearest are %u and %u",
+                      static_cast<unsigned>(below), static_cast<unsigned>(above));
+        return why;
+    }
+    inv->divisor = static_cast<int16_t>(kClockBaud / baud);
+    return nullptr;
+}
+
 constexpr Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit",
      [](Invocation* inv, const char*) -> const char* {
@@ -38,12 +73,13 @@ constexpr Option kOptions[] = {
      }},
     {"--console", nullptr, nullptr, "run in this terminal, without the start-up dialogue",
      [](Invocation* inv, const char*) { return SetPort(inv, kPortConsole); }},
-    {"--line", nullptr, "N", "run on line N (COM1 to COM4) at 9600 baud, no dialogue",
+    {"--line", nullptr, "N", "run on line N (COM1 to COM4), no dialogue",
      [](Invocation* inv, const char* n) {
          if (n[0] < '1' || n[0] > '4' || n[1] != '\0')
              return "the line is 1, 2, 3 or 4";
          return SetPort(inv, static_cast<int16_t>(kPortCom1 + (n[0] - '1')));
      }},
+    {"--speed", nullptr, "B", "line speed in baud (default 9600), 115200 / a whole number", SetSpeed},
 };
 
 }  // namespace
@@ -71,6 +107,8 @@ const char kHelpBody[] =
     "                    before its session ends with status 0 (default 0, none)\n"
     "  UI_COMn_ESCDELAY  milliseconds the rest of a key may take after Escape on\n"
     "                    line n (default 25, at most 10000)\n"
+    "  UI_COMn_FLOW      none, xonxoff or rtscts: line n's flow control (default\n"
+    "                    none); with xonxoff ^S and ^Q stop and start the output\n"
     "  UI_CHARSET        utf8, cp437 or ascii: how this terminal shows code page\n"
     "                    437 (default: the locale decides; ascii draws lines\n"
     "                    with the DEC line set)\n"
@@ -81,7 +119,11 @@ const char kHelpBody[] =
     "                    does beyond the baseline, for lean output (default auto:\n"
     "                    by TERM, rep and ech for xterm's own entries)\n"
     "  UI_COMn_TERM_CAPS the same for line n (default auto: on a telnet line by\n"
-    "                    the terminal type the client names, else none)\n"
+    "                    the terminal type the client names; in lean mode by\n"
+    "                    asking the terminal; else none)\n"
+    "  UI_COMn_PROBE_MS  milliseconds, at most 10000, the terminal on line n is\n"
+    "                    waited for when asked what it does, or a telnet client\n"
+    "                    for its terminal type (default 300, 0: not waited for)\n"
     "  ESCDELAY          milliseconds, at most 10000, a lone Escape key waits for\n"
     "                    the rest of a key sequence in this terminal (default 25)\n"
     "\n"
@@ -157,6 +199,10 @@ bool ParseArguments(int argc, const char* const* argv, Invocation* inv, char* wh
                 std::snprintf(why, why_size, "%s: %s", found->name, wrong);
             return false;
         }
+    }
+    if (inv->divisor != 0 && (inv->port < kPortCom1 || inv->port > kPortCom4)) {
+        std::snprintf(why, why_size, "--speed goes with --line");
+        return false;
     }
     return true;
 }

@@ -13,6 +13,9 @@ struct Invocation {
     // The port SetCOM takes (kPortConsole, or 0 to 3 for COM1 to COM4), or
     // -1 for the dialogue to ask.
     int16_t port = -1;
+    // SetCOM's divisor for the line: 115200 / the speed asked for; 0 when
+    // none was asked for (9600 baud).
+    int16_t divisor = 0;
 };
 
 // Fills inv from the arguments; false, with the reason in why, for a command

@@ -34,6 +34,12 @@ picture line_input --cursor --wait "[ C menu ]" --keys 'n\r' --wait "[ Your name
     --keys 'Ada Lovelace' --wait "Ada Lovelace" -- "$S/c_menu"
 picture cpp_picklist --wait "[ C++ menu ]" --keys '\r' --wait "[ Fruit ]" -- "$S/cpp_picklist"
 picture dialogs --wait "[ C++ menu ]" --keys 'q\r' --wait "Do you really want to quit?" -- "$S/cpp_picklist"
+# The lists, the gauge and the text viewer (docs/scenes/dialog_scenes.c).
+[ -x "$S/dialog_scenes" ] || { echo "pictures.sh: $S/dialog_scenes is missing; build first" >&2; exit 1; }
+picture check_list --cursor --wait "[ Services to start ]" --keys '\e[B\e[B' --wait ">[X] httpd" \
+    -- "$S/dialog_scenes" check_list
+picture gauge --wait " 58% " -- "$S/dialog_scenes" gauge
+picture text_viewer --wait " 100% " -- "$S/dialog_scenes" text_viewer
 # The real clock example with time() fixed at 12:34:56 UTC by a preloaded
 # library; a sanitizer runtime linked into it need not come first.
 picture clock --env "LD_PRELOAD=$S/libfixed_time.so" \

@@ -111,9 +111,12 @@ int16_t WinGaugeOpen(GaugeBox* gauge, int16_t x, int16_t y, int16_t width, const
 /* Shows percent (below 0 as 0, above 100 as 100) and sends only the cells
  * that changed: the end of the bar and the digits. Sends nothing when it
  * is what the gauge shows. What was sent goes to the terminal at once, in
- * either wire mode. 0; -1 for a gauge that is not open. */
+ * either wire mode. 0; kResultHangup once the session has ended (the
+ * gauge goes on following the program, for nobody); -1 for a gauge that
+ * is not open. */
 int16_t WinGaugeSet(GaugeBox* gauge, int16_t percent);
-/* Replaces the text (null as "") and sends its row, as WinGaugeSet does. */
+/* Replaces the text (null as "") and sends the cells of its row that
+ * changed; results as WinGaugeSet's. */
 int16_t WinGaugeText(GaugeBox* gauge, const char* text);
 /* Closes the gauge: the screen is as it was before WinGaugeOpen, and the
  * record is set closed. Does nothing for a null or closed gauge. */

@@ -61,6 +61,16 @@ typedef enum KorvelKeys {
     KORVEL_KEYS_BYTES         /* every byte as received */
 } KorvelKeys;
 
+/* How a line's far end says it can take no more for now. */
+typedef enum KorvelFlow {
+    KORVEL_FLOW_NONE = 0, /* it cannot */
+    KORVEL_FLOW_XONXOFF,  /* ^S and ^Q (XOFF, XON): the kernel stops and starts
+                             the output on them, and neither reaches the
+                             library; the line sends them too when its own
+                             input fills */
+    KORVEL_FLOW_RTSCTS    /* the RTS and CTS wires, on a device that has them */
+} KorvelFlow;
+
 /* What a terminal does beyond the sequences every ANSI terminal follows: a
  * set of these bits, or KORVEL_CAPS_AUTO. Lean output uses the ones a
  * terminal is declared to have, and no others; pass output uses none. */
@@ -70,7 +80,9 @@ enum {
     KORVEL_CAPS_AUTO = -1 /* console: by the terminal's name (term); a telnet
                              line: by the terminal type its client names when
                              asked at connect, none until then; any other
-                             line: none */
+                             line in lean mode with terminal keys: by asking
+                             the terminal (KorvelLine.probe_ms); none
+                             otherwise */
 };
 
 /* One serial port's line: COM1 to COM4 of SetCOM. */
@@ -106,6 +118,24 @@ typedef struct KorvelLine {
      * or KORVEL_CAPS_AUTO, the default: on a telnet line by the client's
      * terminal type, otherwise none). */
     int32_t term_caps;
+    /* Flow control on a terminal device or a stdio line on a terminal (a
+     * KorvelFlow; NONE by default). With either kind, lean output holds a
+     * difference back for as long as the far end holds the line stopped,
+     * and sends the newest screen when it may again; pass output waits for
+     * the line as a UART's transmitter would. A device that refuses RTS/CTS
+     * ends the program with KORVEL_ERR_LINE_SETUP at the line's opening. */
+    int32_t flow;
+    /* How long, in milliseconds (0 to 10000; 300 by default, 0: not at all),
+     * the platform waits for the remote terminal's answers before its first
+     * paint on a line whose terminal capabilities are KORVEL_CAPS_AUTO, in
+     * lean mode with terminal keys: it asks whether the terminal repeats a
+     * character (REP), its class (DA1: a VT220 or later does ECH) and its
+     * size; only a whole set of answers changes the baseline, and a terminal
+     * smaller than 80 x 24 ends the session as a too small one at start.
+     * Keys typed meanwhile are kept; answers that come later are swallowed
+     * as the sequences they are. A telnet line asks nothing: its first paint
+     * waits as long for the terminal type its client names, in lean mode. */
+    int32_t probe_ms;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -144,8 +174,8 @@ typedef struct KorvelLinuxSettings {
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
  * (the locale's, see KorvelLinuxStart), an escape delay of 25 ms, lines /dev/ttyS0 to /dev/ttyS3 in code
- * page 437 with an escape window of 25 ms, terminal keys and no idle limit,
- * pass wire mode everywhere. Which of them the library uses is the program's
+ * page 437 with an escape window of 25 ms, terminal keys, no idle limit, no
+ * flow control and a probe of 300 ms, pass wire mode everywhere. Which of them the library uses is the program's
  * SetCOM call. */
 void KorvelLinuxDefaults(KorvelLinuxSettings* s);
 
@@ -160,7 +190,9 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * UI_COM4_WIRE (one line's, over UI_WIRE), ESCDELAY (milliseconds a lone
  * Escape waits on the console), UI_TERM_CAPS and UI_COM1_TERM_CAPS to
  * UI_COM4_TERM_CAPS (what the console's or a line's terminal does beyond the
- * baseline: "auto", "none", or a comma list of "rep" and "ech") and TERM
+ * baseline: "auto", "none", or a comma list of "rep" and "ech"),
+ * UI_COM1_FLOW to UI_COM4_FLOW ("none", "xonxoff" or "rtscts"),
+ * UI_COM1_PROBE_MS to UI_COM4_PROBE_MS (milliseconds) and TERM
  * (the console terminal's name, into term). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
  * counts as unset. Each variable is read once, and nothing is resolved here.

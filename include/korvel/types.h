@@ -45,9 +45,11 @@ enum {
 /* A 16-bit key value from RxChar, RxByte and RxMenuItem. Below 256: a byte
  * as typed or received. The cursor keys have the same codes from the console
  * and from a remote terminal: 0x5B00 plus the final letter of the ANSI cursor
- * sequence. Any other console extended key is 0x5B00 plus its PC scan code;
- * any other remote sequence ESC [ x ... gives 0x5B00 + x, then its further
- * bytes as keys of their own. */
+ * sequence. Any other console extended key is 0x5B00 plus its PC scan code,
+ * but for F7 to F10 (scan codes 65 to 68, whose codes would be the cursor
+ * keys'), which are no keys: a read goes on to the next key. Any other
+ * remote sequence ESC [ x ... gives 0x5B00 + x, then its further bytes as
+ * keys of their own. */
 typedef uint16_t KeyCode;
 
 enum {
@@ -75,7 +77,7 @@ enum {
     /* Page Up and Page Down (scan codes 73 and 81), from the console and, as
      * the key normaliser delivers them, from a line. Menus that fit act on
      * neither; a menu taller than the screen moves its highlight by the
-     * lines it shows. */
+     * lines it shows; lists and text viewers (dialogs.h) page with them. */
     kKeyPageUp = 0x5B49,
     kKeyPageDown = 0x5B51,
     /* Shift-Tab: the PC's scan code 15 from the console, and ESC [ Z from a

@@ -2,11 +2,11 @@
 // heap lines, with no C library to format them.
 #pragma once
 
-#include <charconv>
+#include "decimal.h"
 
 namespace bare {
 
 // p must hold at least 12 bytes.
-inline void AppendNumber(char* p, int v) { *std::to_chars(p, p + 11, v).ptr = '\0'; }
+inline void AppendNumber(char* p, int v) { *charset::Decimal(p, v) = '\0'; }
 
 }  // namespace bare

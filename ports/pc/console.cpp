@@ -316,6 +316,8 @@ int Keyboard::Translate(uint8_t code)
     return static_cast<uint8_t>(c);
 }
 
+bool Keyboard::Pending() const { return pending_scan_ >= 0 || (Inb(kKbdStatus) & 0x01) != 0; }
+
 int Keyboard::Poll()
 {
     if (pending_scan_ >= 0) {

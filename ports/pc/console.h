@@ -47,6 +47,9 @@ public:
     // A key as the console delivers it: its byte, or 0 and then its scan
     // code; -1 when no key is complete yet. Never blocks.
     int Poll();
+    // Something for Poll to look at: a scan code held, or a byte in the
+    // controller.
+    bool Pending() const;
 
 private:
     int Translate(uint8_t code);

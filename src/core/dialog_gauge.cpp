@@ -31,8 +31,10 @@ void DrawText(GaugeBox* g, const char* text)
     std::memset(row, ' ', static_cast<size_t>(inner));
     row[inner] = '\0';
     const size_t room = static_cast<size_t>(inner - 2);
-    size_t n = text != nullptr ? std::strlen(text) : 0;
-    std::memcpy(row + 1, text, n < room ? n : room);
+    if (text != nullptr) {
+        const size_t n = std::strlen(text);
+        std::memcpy(row + 1, text, n < room ? n : room);
+    }
     WinPairXY(g->win, 1, kTextRow, kBoxAttr, row);
 }
 
@@ -43,16 +45,19 @@ void DrawBar(GaugeBox* g)
     for (int i = 0; i < g->bar; ++i)
         row[i] = i < full ? kFull : kEmpty;
     // The percentage right-aligned in four cells after a space.
-    char* p = row + g->bar;
-    *p++ = ' ';
-    dialog::PutPercent(p, g->percent);
-    p[4] = '\0';
+    dialog::PutPercent(row + g->bar, g->percent);
+    row[g->bar + 6] = '\0';  // the space after it is the frame's margin, drawn once
     WinPairXY(g->win, kBarCol, kBarRow, kBoxAttr, row);
 }
 
 // Nothing waits for a key while a gauge moves: a delay is where the
-// platform sends what it holds back, in either wire mode.
-void SendNow() { plat::Current().Delay(0); }
+// platform sends what it holds back, in either wire mode. What the program
+// learns of the session's end.
+int16_t SendNow()
+{
+    plat::Current().Delay(0);
+    return plat::Current().Ended() ? static_cast<int16_t>(kResultHangup) : int16_t{0};
+}
 
 }  // namespace
 
@@ -82,14 +87,13 @@ int16_t WinGaugeSet(GaugeBox* gauge, int16_t percent)
         return -1;
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
     if (percent == gauge->percent)
-        return 0;
+        return plat::Current().Ended() ? static_cast<int16_t>(kResultHangup) : int16_t{0};
     dialog::RowCells kept;
     dialog::Keep(gauge->win, kBarRow, kBarCol, static_cast<int16_t>(Inner(gauge) - 1), &kept);
     gauge->percent = percent;
     DrawBar(gauge);
     dialog::SendChanged(gauge->win, kept);
-    SendNow();
-    return 0;
+    return SendNow();
 }
 
 int16_t WinGaugeText(GaugeBox* gauge, const char* text)
@@ -100,8 +104,7 @@ int16_t WinGaugeText(GaugeBox* gauge, const char* text)
     dialog::Keep(gauge->win, kTextRow, 2, static_cast<int16_t>(Inner(gauge) - 1), &kept);
     DrawText(gauge, text);
     dialog::SendChanged(gauge->win, kept);
-    SendNow();
-    return 0;
+    return SendNow();
 }
 
 void WinGaugeClose(GaugeBox* gauge)

@@ -27,26 +27,26 @@ public:
     bool Prepare(const ListBox* list);
     // Then opens the box with the highlight on `start` and draws it; false,
     // with nothing drawn, when the box cannot open.
-    bool Open(const MarkLook& look, int16_t start, IsOn on, const void* marks);
+    bool Open(const MarkLook& look, int start, IsOn on, const void* marks);
     // Reads keys and moves the highlight until one of the keys the list acts
     // on comes: ' ', kKeyEnter (13 or 10), kKeyEscape (Escape or ^Z) or
     // kKeyHangup.
     KeyCode Next();
     // Draws and sends line's mark after its state changed.
-    void Changed(int16_t line);
-    int16_t Highlight() const { return h_; }
+    void Changed(int line);
+    int16_t Highlight() const { return static_cast<int16_t>(h_); }
     // Closes the box: the screen is as it was before Open.
     void Close();
 
 private:
-    void DrawLine(int16_t line);
-    void SendPointers(int16_t from, int16_t to);
-    void Park();
-    void Parked();
-    // Highlights line n, with the lines from `first` in view first when that
-    // is 0 or more.
-    void MoveTo(int16_t n, int16_t first = -1);
-    int16_t HotLine(KeyCode key) const;
+    void DrawLine(int line);
+    void DrawSlice();
+    void SendColumn(int col, int from, int to);
+    void Park(bool send);
+    // Highlights line n with the lines from `first` in view, or from where
+    // the least move brings n into view.
+    void MoveTo(int n, int first);
+    int HotLine(KeyCode key) const;
 
     const ListBox* list_ = nullptr;
     MarkLook look_{};
@@ -54,11 +54,10 @@ private:
     const void* marks_ = nullptr;
     Window* win_ = nullptr;
     listview::Slice slice_{};
-    int16_t h_ = 0;
-    int16_t right_ = 0;   // the frame's right column, on the screen
-    int16_t bottom_ = 0;  // the box's bottom row, shadow included
-    int16_t inner_ = 0;   // columns inside the frame
-    bool parked_ = false; // the cursor is after the highlighted line's pointer
+    int h_ = 0;
+    int right_ = 0;        // the frame's right column, on the screen
+    int bottom_ = 0;       // the box's bottom row, shadow included
+    bool parked_ = false;  // the cursor is after the highlighted line's pointer
 };
 
 // What a dialog returns when a key other than Enter ended it: Escape or ^Z,

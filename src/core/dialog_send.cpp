@@ -52,4 +52,15 @@ void SendChanged(Window* win, const RowCells& kept)
     send();
 }
 
+void PutPercent(char* out, int percent)
+{
+    out[0] = ' ';
+    out[1] = percent >= 100 ? '1' : ' ';
+    out[2] = percent >= 10 ? static_cast<char>('0' + percent / 10 % 10) : ' ';
+    out[3] = static_cast<char>('0' + percent % 10);
+    out[4] = '%';
+    out[5] = ' ';
+    out[6] = '\0';
+}
+
 }  // namespace dialog

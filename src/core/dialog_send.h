@@ -23,13 +23,8 @@ void Keep(const Window* win, int16_t row, int16_t from, int16_t to, RowCells* ke
 // apart as one.
 void SendChanged(Window* win, const RowCells& kept);
 
-// A percentage, 0 to 100, right-aligned in four characters ("  7%", "100%").
-inline void PutPercent(char* out, int16_t percent)
-{
-    out[0] = percent >= 100 ? '1' : ' ';
-    out[1] = percent >= 10 ? static_cast<char>('0' + percent / 10 % 10) : ' ';
-    out[2] = static_cast<char>('0' + percent % 10);
-    out[3] = '%';
-}
+// " 42% ": a percentage, 0 to 100, right-aligned in four characters after
+// a space and before one, NUL-terminated (7 bytes).
+void PutPercent(char* out, int percent);
 
 }  // namespace dialog

@@ -10,12 +10,12 @@ namespace {
 
 using dialog::kBoxAttr;
 
-constexpr int16_t kMinWidth = 12;
-constexpr int16_t kMinHeight = 4;
+constexpr int kMinWidth = 12;
+constexpr int kMinHeight = 4;
 constexpr int32_t kMaxColumn = 32767;  // nothing of a line past it is shown
-constexpr int16_t kSideStep = 8;
+constexpr int kSideStep = 8;
 constexpr int kTab = 8;
-constexpr int16_t kPercentCells = 6;  // " 100% " on the bottom border
+constexpr int kPercentCells = 6;  // " 100% " on the bottom border
 
 struct Viewer {
     TextView* view;
@@ -23,8 +23,8 @@ struct Viewer {
     int32_t count;
     int32_t first;   // the line on the first row
     int32_t col;     // the column shown first
-    int16_t rows;    // lines shown
-    int16_t cols;    // columns of text shown
+    int rows;        // lines shown
+    int cols;        // columns of text shown
     // A place in view->text: where line at_line starts, so that moving by a
     // line does not scan the text from its start.
     const char* text;
@@ -117,7 +117,7 @@ const char* LineOf(Viewer& v, int32_t i)
 // The columns from `from` that the line shows, tabs expanded, a '\r' before
 // its '\n' left out and other control characters as '?'; the width of the
 // line, counted to kMaxColumn at most.
-int32_t Render(const char* s, int32_t from, int16_t cols, char* out)
+int32_t Render(const char* s, int32_t from, int cols, char* out)
 {
     std::memset(out, ' ', static_cast<size_t>(cols));
     out[cols] = '\0';
@@ -147,13 +147,13 @@ int16_t Percent(const Viewer& v)
 // " 42% " on the bottom border, before its right corner.
 void DrawPercent(Viewer& v)
 {
-    char text[kPercentCells + 1] = " 100% ";
-    dialog::PutPercent(text + 1, Percent(v));
+    char text[kPercentCells + 1];
+    dialog::PutPercent(text, Percent(v));
     const auto col = static_cast<int16_t>(listview::FrameRight(v.win) - kPercentCells - 1);
     WinPairXY(v.win, col, listview::FrameBottom(v.win), kBoxAttr, text);
 }
 
-void DrawRow(Viewer& v, int16_t r)
+void DrawRow(Viewer& v, int r)
 {
     char out[kScreenCols + 1];
     const int32_t i = v.first + r;
@@ -169,7 +169,7 @@ void DrawRow(Viewer& v, int16_t r)
 // Draws every row and the position, and sends what changed.
 void Redraw(Viewer& v)
 {
-    for (int16_t r = 0; r < v.rows; ++r) {
+    for (int r = 0; r < v.rows; ++r) {
         dialog::RowCells kept;
         dialog::Keep(v.win, static_cast<int16_t>(r + 1), 2, static_cast<int16_t>(v.cols + 1), &kept);
         DrawRow(v, r);
@@ -187,7 +187,7 @@ int32_t Widest(Viewer& v)
 {
     char out[kScreenCols + 1];
     int32_t widest = 0;
-    for (int16_t r = 0; r < v.rows && v.first + r < v.count; ++r) {
+    for (int r = 0; r < v.rows && v.first + r < v.count; ++r) {
         const int32_t w = Render(LineOf(v, v.first + r), 0, 0, out);
         widest = w > widest ? w : widest;
     }
@@ -196,8 +196,7 @@ int32_t Widest(Viewer& v)
 
 void Park() { GoToXY(1, 24); }
 
-bool IsHome(KeyCode k) { return k == kKeyHome || k == kKeySeqHome; }
-bool IsEnd(KeyCode k) { return k == kKeyEnd || k == kKeySeqEnd; }
+int32_t Clamp(int32_t n, int32_t most) { return n < 0 ? 0 : (n > most ? most : n); }
 
 }  // namespace
 
@@ -212,14 +211,13 @@ int16_t WinTextViewer(TextView* view)
                           static_cast<int16_t>(view->y + view->height - 1));
     if (win == nullptr)
         return -1;
-    Viewer v{view, win, 0, 0, 0, static_cast<int16_t>(view->height - 3), static_cast<int16_t>(view->width - 5),
-             nullptr, 0, nullptr, nullptr};
+    Viewer v{view, win, 0, 0, 0, view->height - 3, view->width - 5, nullptr, 0, nullptr, nullptr};
     Scope scope(v);
     Recount(v);
     if (view->at_end != 0)
         v.first = v.MaxFirst();
     WinClear(win, view->title != nullptr ? view->title : "", ' ', kBoxAttr, dialog::kBoxStyle);
-    for (int16_t r = 0; r < v.rows; ++r)
+    for (int r = 0; r < v.rows; ++r)
         DrawRow(v, r);
     DrawPercent(v);
     WinTx(win);
@@ -237,21 +235,32 @@ int16_t WinTextViewer(TextView* view)
             WinClose(win);
             return key == kKeyEnter || key == kKeyLineFeed ? 0 : dialog::EndResult(key);
         }
-        if (key == kKeyUp)
-            v.first = first > 0 ? first - 1 : 0;
-        else if (key == kKeyDown)
-            v.first = first < v.MaxFirst() ? first + 1 : first;
-        else if (key == kKeyPageUp || key == kKeySeqPageUp)
-            v.first = first > v.rows ? first - v.rows : 0;
-        else if (key == kKeyPageDown || key == kKeySeqPageDown)
-            v.first = v.MaxFirst() - first > v.rows ? first + v.rows : v.MaxFirst();
-        else if (IsHome(key) || IsEnd(key)) {
-            v.first = IsHome(key) ? 0 : v.MaxFirst();
-            v.col = 0;
-        } else if (key == kKeyLeft)
-            v.col = col > kSideStep ? col - kSideStep : 0;
-        else if (key == kKeyRight && Widest(v) > col + v.cols && col + v.cols < kMaxColumn)
-            v.col = col + kSideStep;
+        int32_t f = first;
+        int32_t c = col;
+        switch (key) {
+        case kKeyUp: f = first - 1; break;
+        case kKeyDown: f = first + 1; break;
+        case kKeyPageUp:
+        case kKeySeqPageUp: f = first - v.rows; break;
+        case kKeyPageDown:
+        case kKeySeqPageDown: f = first + v.rows; break;
+        case kKeyEnd:
+        case kKeySeqEnd: f = v.count;
+            [[fallthrough]];
+        case kKeyHome:
+        case kKeySeqHome:
+            f = key == kKeyHome || key == kKeySeqHome ? 0 : f;
+            c = 0;
+            break;
+        case kKeyLeft: c = col - kSideStep; break;
+        case kKeyRight:
+            if (Widest(v) > col + v.cols)
+                c = col + kSideStep;
+            break;
+        default: break;
+        }
+        v.first = Clamp(f, v.MaxFirst());
+        v.col = Clamp(c, kMaxColumn - v.cols);
         if (v.first != first || v.col != col) {
             Redraw(v);
             parked = false;

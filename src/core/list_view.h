@@ -23,6 +23,12 @@ struct Slice {
     // The least move of the slice that shows line n; the lines above the
     // first selectable one come back into view with it.
     void Show(int16_t n, int16_t first_selectable);
+    // f as a first line the slice can have: from 0 to that of the last slice.
+    int16_t Clamped(int f) const
+    {
+        const int last = count - shown;
+        return static_cast<int16_t>(f < 0 ? 0 : (f > last ? last : f));
+    }
 };
 
 // The bottom row of a window of `count` lines from row y (a frame around

@@ -40,6 +40,12 @@ int16_t DelayForDivisor(int16_t divisor)
     }
 }
 
+// F7 to F10: 0x5B00 + their scan codes would be the cursor codes, so they
+// are no keys at all, as a line's terminal keys swallow them. ReadKey gives
+// them as 0, which no console key is (Ctrl-@ is 0x5B03).
+constexpr int kF7Scan = 65, kF10Scan = 68;
+constexpr KeyCode kNoConsoleKey = 0;
+
 // Console scan codes of the four cursor keys become the ANSI cursor codes.
 KeyCode ConsoleExtended(int scan)
 {
@@ -184,7 +190,10 @@ KeyCode ReadKey(bool waited)
         int k = plat::Current().Getch();
         if (k != 0)
             return static_cast<KeyCode>(k & 0xFF);
-        return ConsoleExtended(plat::Current().Getch());
+        int scan = plat::Current().Getch();
+        if (scan >= kF7Scan && scan <= kF10Scan)
+            return kNoConsoleKey;
+        return ConsoleExtended(scan);
     }
 
     int high = 0;
@@ -205,6 +214,8 @@ KeyCode ReadKey(bool waited)
             return kKeyHangup;
     }
 }
+
+bool NoKey(KeyCode key) { return key == kNoConsoleKey && Comport == kPortConsole; }
 
 }  // namespace
 
@@ -247,18 +258,31 @@ void TxString(const char* text) { SendRaw(text); }
 
 KeyCode RxChar(void)
 {
-    // Without a hook the wait is the platform's one, untouched.
-    if (g_idle.fn == nullptr)
-        return ReadKey(false);
-    AwaitKey(-1);
-    return ReadKey(true);
+    for (;;) {
+        KeyCode key;
+        // Without a hook the wait is the platform's one, untouched.
+        if (g_idle.fn == nullptr) {
+            key = ReadKey(false);
+        } else {
+            AwaitKey(-1);
+            key = ReadKey(true);
+        }
+        if (!NoKey(key))
+            return key;
+    }
 }
 
 KeyCode RxCharWithin(uint16_t ms)
 {
-    if (!AwaitKey(ms))
-        return kKeyNone;
-    return ReadKey(true);
+    // A key that is none leaves the rest of the time to wait.
+    const int64_t end = Now() + ms;
+    for (;;) {
+        if (!AwaitKey(static_cast<int>(std::max<int64_t>(0, end - Now()))))
+            return kKeyNone;
+        KeyCode key = ReadKey(true);
+        if (!NoKey(key))
+            return key;
+    }
 }
 
 void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))

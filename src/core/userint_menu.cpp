@@ -112,9 +112,6 @@ struct MenuView : listview::Slice {
     const Window* win;
     const Menu* menu;
     MenuView* outer;
-
-    // f as a first line the slice can have: from 0 to that of the last slice.
-    int16_t Clamped(int f) const { return static_cast<int16_t>(std::clamp(f, 0, count - shown)); }
 };
 
 MenuView* g_views = nullptr;  // the innermost running menu's, linked outwards

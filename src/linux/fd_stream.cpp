@@ -88,13 +88,17 @@ FdReader::Got FdReader::ReadOnce()
     }
     data_.clear();
     const uint32_t changes = telnet_->WindowChanges();
+    const bool coming = telnet_->TerminalTypeComing();
     telnet_->Receive(std::span<const uint8_t>(tmp, static_cast<size_t>(n)), data_, reply_);
     if (!reply_.empty() && reply_to_ != nullptr) {
         reply_to_->PutCommand(reply_);
         reply_.clear();
     }
-    if (data_.empty())
-        return telnet_->WindowChanges() != changes ? Got::kWindow : Got::kNothing;
+    if (data_.empty()) {
+        if (telnet_->WindowChanges() != changes)
+            return Got::kWindow;
+        return coming && !telnet_->TerminalTypeComing() ? Got::kNamed : Got::kNothing;
+    }
     last_data_ms_ = NowMs();
     Append(reinterpret_cast<const uint8_t*>(data_.data()), data_.size());
     return Got::kBytes;
@@ -109,7 +113,7 @@ void FdReader::Drain()
     }
 }
 
-FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
+FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd, int room_fd)
 {
     if (ended_)
         return Wait::kEnded;
@@ -120,9 +124,10 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             uint64_t now = NowMs();
             wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
         }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        // A descriptor of -1 is passed over by poll.
+        pollfd fds[3] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}, {room_fd, POLLOUT, 0}};
         pollfd& p = fds[0];
-        int r = poll(fds, wake_fd >= 0 ? 2 : 1, wait);
+        int r = poll(fds, room_fd >= 0 ? 3 : wake_fd >= 0 ? 2 : 1, wait);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -134,6 +139,8 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             return Wait::kTimeout;
         if (p.revents == 0 && (fds[1].revents & POLLIN) != 0)
             return Wait::kWoken;
+        if (p.revents == 0 && fds[2].revents != 0)
+            return Wait::kWritable;
         if ((p.revents & POLLNVAL) != 0) {
             end_errno_ = EBADF;
             ended_ = true;
@@ -150,13 +157,27 @@ FdReader::Wait FdReader::Fill(int timeout_ms, int wake_fd)
             return Wait::kEnded;
         if (got == Got::kWindow)
             return Wait::kWindow;
+        if (got == Got::kNamed)
+            return Wait::kNamed;
     }
 }
 
 void FdWriter::Put(const char* p, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        Put(static_cast<uint8_t>(p[i]));
+    if (telnet_) {
+        for (size_t i = 0; i < n; ++i)
+            Put(static_cast<uint8_t>(p[i]));
+        return;
+    }
+    // As byte by byte: sent whenever the buffer is full.
+    while (n > 0) {
+        if (buf_.size() >= capacity_)
+            Send();
+        const size_t take = std::min(n, capacity_ > buf_.size() ? capacity_ - buf_.size() : n);
+        buf_.insert(buf_.end(), p, p + take);
+        p += take;
+        n -= take;
+    }
 }
 
 void FdWriter::PutCommand(std::string_view bytes)
@@ -218,18 +239,31 @@ void FdWriter::Send()
         if (n < 0 && errno == EINTR)
             continue;
         int err = n < 0 ? errno : EIO;
+        if (n < 0 && err == EAGAIN && hold_ && !quiet_) {
+            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(done));
+            holding_ = true;
+            return;
+        }
         if (n < 0 && err == EAGAIN) {
             if (WaitWritable())
                 continue;
             err = ETIMEDOUT;
         }
         failed_ = true;
+        holding_ = false;
         buf_.clear();
         if (!quiet_ && fail_ != nullptr)
             fail_(fail_ctx_, err);
         return;
     }
+    holding_ = false;
     buf_.clear();
+}
+
+bool FdWriter::Writable() const
+{
+    pollfd p{fd_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
 }
 
 uint64_t FdWriter::KernelQueued()

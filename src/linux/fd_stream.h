@@ -65,11 +65,14 @@ public:
     int Peek() const { return Empty() ? -1 : buf_[pos_]; }
     int Get();
 
-    enum class Wait { kData, kTimeout, kEnded, kWoken, kWindow };
+    enum class Wait { kData, kTimeout, kEnded, kWoken, kWindow, kNamed, kWritable };
     // Waits up to timeout_ms (-1: no limit) for more bytes and buffers them;
     // kWoken, reading nothing, when wake_fd becomes readable first; kWindow
-    // when a telnet client reported a new window size and sent no key byte.
-    Wait Fill(int timeout_ms, int wake_fd = -1);
+    // when a telnet client reported a new window size and sent no key byte,
+    // kNamed when it named its terminal type (or refused to) and sent none;
+    // kWritable when room_fd can take bytes again (a line its far end had
+    // stopped).
+    Wait Fill(int timeout_ms, int wake_fd = -1, int room_fd = -1);
     // Input has ended (end of file, hang-up or a read error); what was
     // buffered before can still be taken.
     bool ended() const { return ended_; }
@@ -80,6 +83,8 @@ public:
     // end is buffered.
     bool DropRestOfLine();
     void DropAll() { pos_ = buf_.size(); }
+    // Bytes taken out to look at them, put back before what is buffered.
+    void PutBack(std::string_view bytes) { buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(pos_), bytes.begin(), bytes.end()); }
 
     // Reads what the descriptor holds now, without waiting: the writer's way
     // to keep the far end moving while it waits to send.
@@ -91,7 +96,7 @@ public:
     uint64_t last_data_ms() const { return last_data_ms_; }
 
 private:
-    enum class Got { kBytes, kNothing, kEnded, kWindow };
+    enum class Got { kBytes, kNothing, kEnded, kWindow, kNamed };
     // One read; appends what fits and counts the rest as dropped.
     Got ReadOnce();
     void Append(const uint8_t* p, size_t n);
@@ -148,9 +153,19 @@ public:
     // gives up, as a failed write (ETIMEDOUT): a far end that takes nothing
     // cannot hold a program that is on its way out.
     void LimitWait(int ms) { wait_limit_ms_ = ms; }
+    // A line with flow control: what the descriptor has no room for stays
+    // gathered, instead of being waited for, while its far end holds it
+    // stopped (Holding); a later Flush sends it. Not once Quiet.
+    void HoldWhenFull(bool on) { hold_ = on; }
+    bool Holding() const { return holding_; }
+    // The descriptor would take bytes now.
+    bool Writable() const;
 
     // The line's speed in baud, 0 when it has none that counts.
     void SetSpeed(uint32_t baud) { baud_ = baud; }
+    // The far end has taken everything written so far (it answered the
+    // last of it): nothing is left on the wire.
+    void Taken() { wire_free_us_ = 0; }
     uint32_t speed() const { return baud_; }
     // Bytes handed over that the far end has not taken yet, as far as can be
     // told: what is gathered here, and the larger of the kernel's count (a
@@ -175,6 +190,8 @@ private:
     void* fail_ctx_ = nullptr;
     bool quiet_ = false;
     bool failed_ = false;
+    bool hold_ = false;
+    bool holding_ = false;
     int wait_limit_ms_ = -1;
     // How the kernel counts the descriptor's queue, found at the first look.
     enum class Count : uint8_t { kUnknown, kOutq, kInq, kNone };

@@ -30,12 +30,14 @@ struct PaceStep {
 };
 
 // `queued`: bytes the line has not carried yet; `baud`: its speed, 0 when
-// not known; `waited_ms`: since the difference was first due.
-constexpr PaceStep Pace(uint64_t queued, uint32_t baud, uint64_t waited_ms)
+// not known; `waited_ms`: since the difference was first due. A line with
+// flow control is not `bounded`: a queue that does not fall is its far end
+// saying it takes nothing yet, and the difference waits for it.
+constexpr PaceStep Pace(uint64_t queued, uint32_t baud, uint64_t waited_ms, bool bounded = true)
 {
-    if (waited_ms >= kPaceBoundMs)
+    if (bounded && waited_ms >= kPaceBoundMs)
         return {true, 0};
-    const uint64_t left = kPaceBoundMs - waited_ms;
+    const uint64_t left = bounded ? kPaceBoundMs - waited_ms : UINT64_MAX;
     if (baud == 0)
         return queued == 0 ? PaceStep{true, 0} : PaceStep{false, left < kPaceUnknownStepMs ? left : kPaceUnknownStepMs};
     const uint64_t busy = LineMs(queued, baud);

@@ -14,7 +14,7 @@
 #include "errors.h"
 #include "settings.h"
 #include "proto/telnet.h"
-#include "proto/utf8_input.h"
+#include "utf8_input.h"
 #include "term_output.h"
 #include "uart8250.h"
 

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "escape_window.h"
+
 namespace plat {
 
 namespace {
 
-constexpr unsigned kDefaultEscDelay = 25;
+constexpr unsigned kDefaultProbeMs = 300;
 // Long enough for any device path or word a user means; a longer value is
 // cut so that the reason after it still fits the message.
 constexpr size_t kQuoteMax = 48;
@@ -36,6 +38,8 @@ constexpr Word kCharsetWords[] = {
 };
 constexpr Word kWireWords[] = {{"pass", KORVEL_WIRE_PASS}, {"lean", KORVEL_WIRE_LEAN}};
 constexpr Word kKeyWords[] = {{"terminal", KORVEL_KEYS_TERMINAL}, {"bytes", KORVEL_KEYS_BYTES}};
+constexpr Word kFlowWords[] = {
+    {"none", KORVEL_FLOW_NONE}, {"xonxoff", KORVEL_FLOW_XONXOFF}, {"rtscts", KORVEL_FLOW_RTSCTS}};
 
 // One of `kWords`, in any case.
 template <const auto& kWords>
@@ -52,6 +56,7 @@ bool ParseWord(const char* value, int32_t* out)
 constexpr auto ParseCharset = &ParseWord<kCharsetWords>;
 constexpr auto ParseWire = &ParseWord<kWireWords>;
 constexpr auto ParseKeys = &ParseWord<kKeyWords>;
+constexpr auto ParseFlow = &ParseWord<kFlowWords>;
 
 // "auto", "none", or a comma list of "rep" and "ech".
 bool ParseCaps(const char* value, int32_t* out)
@@ -260,6 +265,19 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
         if (!MakeCaps(l.term_caps, nullptr, &line.caps, line.name, why))
             return false;
         line.caps_auto = l.term_caps == KORVEL_CAPS_AUTO;
+        if (!InRange(l.probe_ms, kMaxEscDelayMs)) {
+            *why = line.name + " probe wait " + std::to_string(l.probe_ms) + " ms is not within 0 to 10000";
+            return false;
+        }
+        line.probe_ms = static_cast<unsigned>(l.probe_ms);
+        switch (l.flow) {
+        case KORVEL_FLOW_NONE: line.flow = Flow::kNone; break;
+        case KORVEL_FLOW_XONXOFF: line.flow = Flow::kXonXoff; break;
+        case KORVEL_FLOW_RTSCTS: line.flow = Flow::kRtsCts; break;
+        default:
+            *why = line.name + " flow control " + std::to_string(l.flow) + " is not one of the KorvelFlow values";
+            return false;
+        }
     }
     if (!MakeCaps(in.term_caps, in.term, &s.caps, "console", why))
         return false;
@@ -289,6 +307,8 @@ extern "C" void KorvelLinuxDefaults(KorvelLinuxSettings* s)
         line.keys = KORVEL_KEYS_TERMINAL;
         line.idle_s = 0;
         line.term_caps = KORVEL_CAPS_AUTO;
+        line.flow = KORVEL_FLOW_NONE;
+        line.probe_ms = static_cast<int32_t>(plat::kDefaultProbeMs);
     }
     s->term_caps = KORVEL_CAPS_AUTO;
     s->term = nullptr;
@@ -313,12 +333,15 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
             line.path = v;
         }
         if (!plat::NumberFromEnv(name + "_ESCDELAY", kMaxEscDelayMs, "milliseconds", &line.escdelay_ms, why, why_size) ||
+            !plat::NumberFromEnv(name + "_PROBE_MS", kMaxEscDelayMs, "milliseconds", &line.probe_ms, why, why_size) ||
             !plat::NumberFromEnv(name + "_IDLE", plat::kMaxIdleS, "seconds", &line.idle_s, why, why_size) ||
             !plat::WordFromEnv(name + "_CHARSET", plat::ParseCharset, "a character set (utf8, cp437 or ascii)",
                                &line.charset, why, why_size) ||
             !plat::WordFromEnv(name + "_KEYS", plat::ParseKeys, "a key mode (terminal or bytes)", &line.keys, why,
                                why_size) ||
-            !plat::WordFromEnv(name + "_TERM_CAPS", plat::ParseCaps, kCapsWords, &line.term_caps, why, why_size))
+            !plat::WordFromEnv(name + "_TERM_CAPS", plat::ParseCaps, kCapsWords, &line.term_caps, why, why_size) ||
+            !plat::WordFromEnv(name + "_FLOW", plat::ParseFlow, "a flow control (none, xonxoff or rtscts)", &line.flow,
+                               why, why_size))
             return KORVEL_ERR_SETTING;
     }
     if (!plat::NumberFromEnv("ESCDELAY", kMaxEscDelayMs, "milliseconds", &s->escdelay_ms, why, why_size))

@@ -14,6 +14,9 @@ namespace plat {
 
 enum class LineKind { kDevice, kStdio, kTelnet };
 
+// How a line's far end stops and starts its output.
+enum class Flow { kNone, kXonXoff, kRtsCts };
+
 // Whether a line's key sequences are normalised before the library sees them.
 enum class LineKeys { kTerminal, kBytes };
 
@@ -37,6 +40,10 @@ struct LineSettings {
     // Left to "auto": on a telnet line the client's terminal type, once it
     // names one, decides caps from then on.
     bool caps_auto = false;
+    Flow flow = Flow::kNone;
+    // How long the far end's terminal is asked for what it does before the
+    // first paint (caps "auto", lean, terminal keys); 0: it is not asked.
+    unsigned probe_ms = 300;
 };
 
 struct Settings {

@@ -81,6 +81,7 @@ void TermOutput::SendModel()
     invalid_ = false;
     dirty_ = false;
     due_ms_ = kNoDeadline;
+    stopped_ = false;
     model_.ClearUnknown();
     Emit(bytes);
 }
@@ -88,6 +89,9 @@ void TermOutput::SendModel()
 void TermOutput::Flush()
 {
     held_since_ = 0;
+    // What a stopped line did not take goes first, as far as it takes it.
+    if (out_->Holding())
+        out_->Flush();
     if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_) && LineTakes())
         SendModel();
     out_->Flush();
@@ -102,9 +106,13 @@ bool TermOutput::LineTakes()
     const uint64_t now = NowMs();
     if (due_ms_ == kNoDeadline)
         due_ms_ = now;
-    else if (now < look_ms_)
+    else if (!stopped_ && now < look_ms_)
         return false;
-    const PaceStep step = Pace(out_->Queued(), out_->speed(), now - due_ms_);
+    // Stopped, the line takes nothing: the wait is for room, not for a time.
+    stopped_ = flow_ && (out_->Holding() || !out_->Writable());
+    if (stopped_)
+        return false;
+    const PaceStep step = Pace(out_->Queued(), out_->speed(), now - due_ms_, !flow_);
     look_ms_ = now + step.wait_ms;
     return step.send;
 }
@@ -141,6 +149,7 @@ void TermOutput::Hold(std::string_view notice)
     held_ = true;
     // Nothing waits for the line while the notice stands in for the screen.
     due_ms_ = kNoDeadline;
+    stopped_ = false;
     std::string bytes = "\x1B[m\x1B[2J\x1B[1;1H";
     bytes += notice;
     Emit(bytes, LowBytes::kControls);

@@ -47,10 +47,23 @@ public:
     // output (see line_pace.h); PaceDue says when to flush again.
     void Flush();
     // Lean differences wait for the line (a line's output, not the console's).
-    void SetPaced(bool on) { paced_ = on; }
+    void SetPaced(bool on)
+    {
+        paced_ = on;
+        out_->HoldWhenFull(paced_ && flow_);
+    }
+    // The line's far end stops and starts its output (flow control): a
+    // paced difference waits for as long as it is stopped.
+    void SetFlow(bool on)
+    {
+        flow_ = on;
+        out_->HoldWhenFull(paced_ && flow_);
+    }
     // When a difference that waits for the line is to be looked at again;
-    // kNoDeadline when none waits.
-    uint64_t PaceDue() const { return due_ms_ == kNoDeadline ? kNoDeadline : look_ms_; }
+    // kNoDeadline when none waits, or when it waits for a stopped line to
+    // take bytes again (WaitsForRoom).
+    uint64_t PaceDue() const { return due_ms_ == kNoDeadline || stopped_ ? kNoDeadline : look_ms_; }
+    bool WaitsForRoom() const { return stopped_ && due_ms_ != kNoDeadline; }
     // A flush point with keys already waiting: lean mode holds the output
     // back, so that a burst of keys costs one difference, but for no longer
     // than kHoldMs, so that a paste still shows progress.
@@ -86,8 +99,12 @@ public:
     void Quiet()
     {
         paced_ = false;
+        // A line its far end holds stopped is waited for, but not for good.
+        if (flow_)
+            out_->LimitWait(kStoppedExitWaitMs);
         out_->Quiet();
     }
+    static constexpr int kStoppedExitWaitMs = 5000;
     FdWriter& writer() { return *out_; }
 
 private:
@@ -117,6 +134,9 @@ private:
     bool invalid_ = false;
     bool held_ = false;
     bool paced_ = false;
+    bool flow_ = false;
+    // The line's far end has stopped it: the difference waits for room.
+    bool stopped_ = false;
     // When the difference waiting for the line was first due, and when to
     // look at the line again.
     uint64_t due_ms_ = kNoDeadline;

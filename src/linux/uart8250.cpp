@@ -9,8 +9,10 @@
 #include <cstring>
 #include <utility>
 
-#include "proto/escape_window.h"
+#include "escape_window.h"
+#include "line_speed.h"
 #include "proto/telnet.h"
+#include "proto/term_probe.h"
 #include "tty_restore.h"
 
 namespace plat {
@@ -29,13 +31,17 @@ constexpr SpeedCode kSpeeds[] = {
     {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
 };
 
-uint32_t BaudOf(speed_t code)
+bool HasCode(uint32_t baud)
 {
     for (const SpeedCode& s : kSpeeds)
-        if (s.code == code)
-            return s.baud;
-    return 0;
+        if (s.baud == baud)
+            return true;
+    return false;
 }
+
+// A device may come only near a rate it was asked for; within 2 % a UART's
+// frames still meet the far end's.
+bool NearEnough(uint32_t got, uint32_t want) { return uint64_t{got > want ? got - want : want - got} * 50 <= want; }
 
 // Sets O_NONBLOCK on fd; returns the flags before, or -1.
 int MakeNonBlocking(int fd)
@@ -68,6 +74,12 @@ bool SameLine(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag;
 }
 
+uint32_t BaudForDivisor(uint16_t divisor)
+{
+    const uint32_t d = divisor == 0 ? 65536 : divisor;
+    return (115200 + d / 2) / d;
+}
+
 speed_t SpeedForDivisor(uint16_t divisor)
 {
     // Divisor 0 counts as 65536 on an 8250.
@@ -82,13 +94,19 @@ speed_t SpeedForDivisor(uint16_t divisor)
     return best->code;
 }
 
-termios LineTermios(const termios& base, uint8_t lcr, speed_t speed)
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed, Flow flow)
 {
     termios t = base;
     cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    if (flow == Flow::kXonXoff)
+        t.c_iflag |= IXON | IXOFF;
+    t.c_cc[VSTART] = 0x11;
+    t.c_cc[VSTOP] = 0x13;
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+    if (flow == Flow::kRtsCts)
+        t.c_cflag |= CRTSCTS;
     static constexpr tcflag_t kSize[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= kSize[lcr & 0x03];
     if (lcr & 0x04)
@@ -184,6 +202,8 @@ void Uart8250::Open()
     }
     out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
     out_->SetPaced(line_.wire == Wire::kLean);
+    // Only a terminal's line discipline stops its output.
+    out_->SetFlow(line_.flow != Flow::kNone && tty_fd_ >= 0 && isatty(writer_->fd()) != 0);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
         writer_->SetTelnet(true);
@@ -203,8 +223,8 @@ void Uart8250::Open()
             lcr_ |= 0x04;
         if (base_.c_cflag & PARENB)
             lcr_ |= static_cast<uint8_t>(0x08 | ((base_.c_cflag & PARODD) ? 0 : 0x10) | ((base_.c_cflag & CMSPAR) ? 0x20 : 0));
-        uint32_t baud = BaudOf(cfgetospeed(&base_));
-        uint16_t div = baud == 0 ? 12 : static_cast<uint16_t>(115200 / baud);
+        uint32_t baud = LineSpeed(tty_fd_);
+        uint16_t div = baud == 0 || baud > 115200 ? 12 : static_cast<uint16_t>(115200 / baud);
         PaceAt(baud);
         dll_ = static_cast<uint8_t>(div & 0xFF);
         dlm_ = static_cast<uint8_t>(div >> 8);
@@ -231,22 +251,122 @@ void Uart8250::Apply()
     if (tty_fd_ < 0)
         return;
     out_->Flush();
-    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor));
+    // The nearest speed termios has a code for, then the divisor's own rate
+    // where it has none.
+    const uint32_t baud = BaudForDivisor(divisor);
+    const bool coded = HasCode(baud);
+    termios t = LineTermios(base_, lcr_, SpeedForDivisor(divisor), line_.flow);
     // tcsetattr succeeds when any of the settings took, and fails on a pty
     // for a frame it cannot hold: what counts is what the line reads back.
     tty::Set(tty_fd_, t);
+    int err = !coded && !SetLineSpeed(tty_fd_, baud) ? errno : 0;
     termios now{};
-    int err = tcgetattr(tty_fd_, &now) != 0 ? errno : 0;
-    if (err != 0 || !SameLine(now, t)) {
+    if (err == 0 && tcgetattr(tty_fd_, &now) != 0)
+        err = errno;
+    termios same = now;
+    if (!coded) {
+        cfsetispeed(&same, cfgetispeed(&t));
+        cfsetospeed(&same, cfgetospeed(&t));
+    }
+    const uint32_t got = LineSpeed(tty_fd_);
+    if (err == 0 && (t.c_cflag & CRTSCTS) != 0 && (now.c_cflag & CRTSCTS) == 0) {
+        const std::string line = ErrorMessage(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path);
+        stop_.Note(Stop::Reported(KORVEL_ERR_LINE_SETUP, line + ": it refuses RTS/CTS flow control"));
+        return;
+    }
+    if (err != 0 || !SameLine(same, t) || !NearEnough(got, baud)) {
         stop_.Note(Stop::Failure(KORVEL_ERR_LINE_SETUP, line_.name + " line " + line_.path, err));
         return;
     }
-    PaceAt(BaudOf(cfgetospeed(&now)));
-    if (!announced_ && line_.kind() == LineKind::kDevice && console_.announce != nullptr) {
-        announced_ = true;
-        std::string where = line_.name + " (" + line_.path + ", " +
-                            std::to_string(BaudOf(SpeedForDivisor(divisor))) + " " + FrameName(lcr_) + ")";
-        console_.announce(console_.ctx, where);
+    // Remembered as the line holds it, rate and all, for a continue.
+    if (!coded)
+        tty::Set(tty_fd_, now);
+    PaceAt(got);
+    where_ = line_.name + " (" + line_.path + ", " + std::to_string(got) + " " + FrameName(lcr_) + ")";
+    // A probe to come says what it found in the same line.
+    if (!Probing())
+        Announce("");
+}
+
+void Uart8250::Announce(const std::string& found)
+{
+    if (announced_ || where_.empty() || line_.kind() != LineKind::kDevice || console_.announce == nullptr)
+        return;
+    announced_ = true;
+    console_.announce(console_.ctx, found.empty() ? where_ : where_ + "; " + found);
+}
+
+// The terminal's capabilities are waited for before the first paint only
+// where they decide something: "auto", in lean mode.
+bool Uart8250::AwaitsCaps() const { return line_.caps_auto && line_.wire == Wire::kLean && line_.probe_ms > 0; }
+
+// The terminal is asked only where a late answer is swallowed by the key
+// normaliser; a telnet client names its terminal instead.
+bool Uart8250::Probing() const { return !started_ && AwaitsCaps() && keys_ && line_.kind() != LineKind::kTelnet; }
+
+// Before the program's first output on the line: a telnet client's terminal
+// type is waited for, any other line's terminal asked what it does, within
+// the same wait.
+void Uart8250::Start()
+{
+    if (started_)
+        return;
+    const bool probing = Probing();
+    started_ = true;
+    if (AwaitsCaps() && line_.kind() == LineKind::kTelnet)
+        AwaitTerminalType(NowMs() + line_.probe_ms);
+    if (probing)
+        Probe();
+    else
+        Announce("");
+}
+
+// Until the client has named its terminal, refused to, or the time is up;
+// key bytes meanwhile stay in the line's input.
+void Uart8250::AwaitTerminalType(uint64_t until)
+{
+    const TelnetCodec* t = in_->telnet();
+    for (uint64_t now = NowMs(); t != nullptr && t->TerminalTypeComing() && now < until && !stop_ && !in_->ended();
+         now = NowMs()) {
+        in_->Fill(MsUntil(until, now));
+        CheckWindow();
+    }
+}
+
+// What came before the request, and every byte that is no answer, goes back
+// to the line's input in the order it came.
+void Uart8250::Probe()
+{
+    std::string before;
+    while (!in_->Empty())
+        before += static_cast<char>(in_->Get());
+    const uint64_t start = NowMs();
+    out_->PutOutside(kProbeRequest, std::strlen(kProbeRequest));
+    out_->Flush();
+    ProbeReader reader(start, line_.probe_ms);
+    for (uint64_t now = start; !reader.Done(now) && !in_->ended() && !stop_; now = NowMs()) {
+        in_->Fill(MsUntil(reader.Deadline(), now));
+        while (!in_->Empty())
+            reader.Feed(static_cast<uint8_t>(in_->Get()), NowMs());
+    }
+    reader.Finish();
+    in_->PutBack(before + reader.keys());
+    answer_rest_ = reader.Rest(NowMs() + line_.probe_ms);
+    const ProbeAnswers& answers = reader.answers();
+    const ProbeVerdict verdict = Decide(answers, answers.Complete() ? reader.answered_ms() : NowMs() - start,
+                                        line_.probe_ms);
+    // Its answer to the last request says the terminal took all of it.
+    if (answers.corner)
+        writer_->Taken();
+    out_->SetCaps(verdict.caps);
+    if (verdict.cols > 0)
+        out_->SetColumns(verdict.cols);
+    Announce(verdict.text);
+    if (verdict.cols > 0 && WindowBelow({static_cast<uint16_t>(verdict.cols), static_cast<uint16_t>(verdict.rows)},
+                                        kMinCols, kMinRows)) {
+        const std::string size = std::to_string(verdict.cols) + "x" + std::to_string(verdict.rows);
+        SendNotice(ErrorMessage(KORVEL_ERR_TERMINAL_SMALL, size));
+        stop_.Note(Stop::Failure(KORVEL_ERR_TERMINAL_SMALL, size));
     }
 }
 
@@ -359,10 +479,16 @@ void Uart8250::Pump()
     // what a busy program has not read yet.
     if (std::optional<uint64_t> d = keys_->Deadline(); d && *d <= now && in_->Empty())
         in_->Fill(0);
-    while (!keys_->HasByte() && !in_->Empty())
-        if (std::optional<uint8_t> b = utf8_.Feed(static_cast<uint8_t>(in_->Get())))
+    while (!keys_->HasByte() && !in_->Empty()) {
+        const uint8_t raw = static_cast<uint8_t>(in_->Get());
+        if (answer_rest_.open() && answer_rest_.Swallows(raw, now))
+            continue;
+        if (std::optional<uint8_t> b = utf8_.Feed(raw))
             keys_->Feed(*b, now);
-    keys_->Expire(in_->Empty() && in_->ended() ? UINT64_MAX / 2 : now);
+    }
+    // Bytes received and not fed yet still belong to what is pending.
+    if (in_->Empty())
+        keys_->Expire(in_->ended() ? UINT64_MAX / 2 : now);
 }
 
 // How long a wait for a byte may sleep: no limit, or until a partial key
@@ -381,6 +507,9 @@ bool Uart8250::WaitInput(int ms)
 {
     if (!Usable())
         return false;
+    Start();
+    if (stop_)
+        return false;
     Pump();
     // Keys already waiting: lean mode may hold the output back a little.
     if (Ready()) {
@@ -398,7 +527,9 @@ bool Uart8250::WaitInput(int ms)
         uint64_t now = NowMs();
         if (now >= until)
             return false;
-        in_->Fill(Sooner(MsUntil(until, now), Sooner(KeyWaitMs(), WaitLimit())));
+        const int limit = Sooner(MsUntil(until, now), Sooner(KeyWaitMs(), WaitLimit()));
+        if (in_->Fill(limit, -1, RoomFd()) == FdReader::Wait::kWritable)
+            out_->Flush();
     }
 }
 
@@ -406,6 +537,7 @@ void Uart8250::EscapeWait(unsigned ms)
 {
     if (!Usable())
         return;
+    Start();
     const uint64_t until = EscapeWaitEnd(ms, line_.escdelay_ms, NowMs());
     out_->Flush();
     for (;;) {
@@ -413,7 +545,8 @@ void Uart8250::EscapeWait(unsigned ms)
         uint64_t now = NowMs();
         if (stop_ || Ready() || escape_alone_ || now >= until)
             break;
-        in_->Fill(Sooner(MsUntil(until, now), WaitLimit()));
+        if (in_->Fill(Sooner(MsUntil(until, now), WaitLimit()), -1, RoomFd()) == FdReader::Wait::kWritable)
+            out_->Flush();
     }
     after_tx_ = false;
 }
@@ -495,6 +628,9 @@ void Uart8250::Write(uint16_t offset, uint8_t value)
         if (dlab) {
             dll_ = value;
         } else {
+            Start();
+            if (stop_)
+                break;
             out_->Put(value);
             after_tx_ = true;
         }

@@ -1,6 +1,6 @@
 // An 8250 UART emulated on a real line. The program's register reads and
 // writes keep their meaning; the emulation carries them out on a terminal
-// device (raw, no flow control, speed and frame from the registers) or on
+// device (raw, speed and frame from the registers, flow control as set) or on
 // the process's own standard input and output.
 #pragma once
 
@@ -14,7 +14,8 @@
 #include "errors.h"
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
-#include "proto/utf8_input.h"
+#include "proto/term_probe.h"
+#include "utf8_input.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"
@@ -96,12 +97,23 @@ private:
     void CheckWindow();
     void CheckTerminalType(const TelnetCodec& t);
     void CheckIdle();
+    bool AwaitsCaps() const;
+    bool Probing() const;
+    void Start();
+    void AwaitTerminalType(uint64_t until);
+    void Probe();
+    // Where the line runs, on the local console, once: with what the probe
+    // found when there is one.
+    void Announce(const std::string& found);
     uint64_t IdleDeadline() const;
     int KeyWaitMs() const;
     void SendNotice(const std::string& message);
     void Pump();
     bool Ready() const { return keys_ ? keys_->HasByte() : decoded_.has_value(); }
     int WaitLimit();
+    // The line, while a difference waits for its far end to take bytes
+    // again; -1 otherwise.
+    int RoomFd() const { return out_->WaitsForRoom() ? writer_->fd() : -1; }
     void PaceAt(uint32_t baud);
     void Ended(int err);
     static void OnWriteFail(void* ctx, int err);
@@ -122,6 +134,8 @@ private:
     // and without the normaliser the next byte for the library.
     Utf8Input utf8_{false};
     std::optional<uint8_t> decoded_;
+    // The rest of a terminal's answer that the probe's wait cut off.
+    AnswerRest answer_rest_;
     // The last byte received was an Escape key of its own: the next line
     // status read shows nothing waiting, so that the library takes it alone.
     bool escape_alone_ = false;
@@ -142,6 +156,10 @@ private:
     // terminal): its closing is how a user leaves, not a failure.
     bool connection_ = false;
     bool announced_ = false;
+    // "COM1 (/dev/ttyS0, 9600 8N1)", once the line has its speed and frame.
+    std::string where_;
+    // The program has begun to use the line: sent or waited for a key.
+    bool started_ = false;
     uint32_t window_changes_ = 0;
     // The client's terminal type has set the caps.
     bool terminal_typed_ = false;
@@ -159,10 +177,12 @@ std::string FrameName(uint8_t lcr);
 
 // Termios speed nearest to 115200 / divisor.
 speed_t SpeedForDivisor(uint16_t divisor);
+// 115200 / divisor, to the nearest baud: the rate the line is set to.
+uint32_t BaudForDivisor(uint16_t divisor);
 // Whether a terminal holds the speed and raw mode that were asked of it.
 bool SameLine(const termios& a, const termios& b);
 // Raw settings for a line with this LCR frame (word length, stop bits,
-// parity), no flow control, starting from `base`.
-termios LineTermios(const termios& base, uint8_t lcr, speed_t speed);
+// parity) and flow control, starting from `base`.
+termios LineTermios(const termios& base, uint8_t lcr, speed_t speed, Flow flow = Flow::kNone);
 
 }  // namespace plat

@@ -79,6 +79,11 @@ walk() {
     press "Down wraps to the first choice" 2 Down
     # Mouse and focus reports from a terminal left reporting them.
     press "mouse and focus reports, then Down" 3 -H 1b 5b 4d 20 21 21 1b 5b 3c 30 3b 35 3b 35 4d 1b 5b 49 1b 5b 42
+    # PC-ANSI (BBS) terminals' two-byte forms, each followed by an arrow.
+    press "ESC [ K (End), then Up" 6 -H 1b 5b 4b 1b 5b 41
+    press "ESC [ H (Home), then Down" 1 -H 1b 5b 48 1b 5b 42
+    press "ESC [ P (F1), then Down" 2 -H 1b 5b 50 1b 5b 42
+    press "ESC [ M with no mouse report, then Up" 8 -H 1b 5b 4d 1b 5b 41
 
     T send-keys -t t:0 Escape
     { main_screen; show; } | wait_screen 0 "the main menu after Escape"

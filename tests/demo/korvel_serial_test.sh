@@ -3,9 +3,11 @@
 # chosen in the dialogue on its own terminal), picocom on the other end in
 # a UTF-8 tmux pane as the remote terminal, with the line's charset utf8 so
 # that the pane shows the frames.
-# Usage: korvel_serial_test.sh KORVEL [pass|lean|bytes]
+# Usage: korvel_serial_test.sh KORVEL [pass|lean|probe|bytes]
 #   pass, lean: the session with the line in that wire mode, the same
 #     screens at every step, ^L repairing a remote screen written over.
+#   probe: the lean session, with what the terminal (tmux) answered before
+#     the first paint said on the local terminal.
 #   bytes: the same keys in pass and then in lean mode; the remote end
 #     receives fewer bytes in lean mode. Then once more in pass mode with the
 #     default charset: the line carries code page 437, which converted to
@@ -66,6 +68,7 @@ session() {
     T send-keys -t t:1 1 Enter
 
     { main_screen; show; } | wait_screen 0 "the desktop with the main menu on the remote terminal"
+    [ "$MODE" != probe ] || probe_found
     main_highlight 0 | wait_reverse 0 "the first item"
     T send-keys -t t:0 Down
     main_highlight 1 | wait_reverse 0 "Down to item 2"
@@ -108,6 +111,19 @@ session() {
     expect_stderr 1 ""
 }
 
+# tmux, asked before the first paint, answers as a VT100 of 80 x 24 that
+# repeats no character it did not take as ASCII: the local terminal says so
+# (and the line carries no REP but the probe's own, checked at the end).
+probe_found() {
+    local deadline=$((SECONDS + WAIT_LIMIT)) found="no REP, no ECH (DA1 ?1;2), 80x24; ^C here to stop"
+    until T capture-pane -p -J -t t:1 | grep -F -- "$found" > /dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "the local terminal does not say \"$found\": $(T capture-pane -p -J -t t:1)"
+        sleep 0.05
+    done
+    T capture-pane -p -J -t t:1 | grep -E "running on COM1 \(.*, 9600 8N1\); the terminal answered in [0-9]+ ms: " > /dev/null ||
+        fail "the notice names no time: $(T capture-pane -p -J -t t:1)"
+}
+
 # The size of a file once it has stopped growing.
 settled_size() {
     local size=-1 now deadline=$((SECONDS + WAIT_LIMIT))
@@ -121,6 +137,13 @@ settled_size() {
 
 case $MODE in
 pass | lean) session "$MODE" repair ;;
+probe)
+    session lean repair
+    settled_size "$WORK/sent.lean.utf8" > /dev/null
+    # The probe's own REP, and no other.
+    [ "$(LC_ALL=C grep -aoE $'\e\\[[0-9]*b' "$WORK/sent.lean.utf8" | wc -l)" = 1 ] ||
+        fail "REP on a terminal that does not repeat what it does not take as ASCII"
+    ;;
 bytes)
     WAITS=record
     session pass no_repair utf8

@@ -60,6 +60,54 @@ TEST(StartOptions, AnswerTheDialogueOrNameWhatIsWrong)
     }
 }
 
+// A line's speed: 115200 over a whole number, from 50 baud; any other
+// named with the nearest ones that are.
+TEST(StartOptions, ALineRunsAtAnySpeedThatDividesTheUartClock)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int16_t divisor;  // 0: refused, or none asked for
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {{"--line", "1"}, 0, ""},
+        {{"--line", "1", "--speed", "115200"}, 1, ""},
+        {{"--speed", "57600", "--line", "2"}, 2, ""},
+        {{"--line", "1", "--speed=28800"}, 4, ""},
+        {{"--line", "1", "--speed", "9600"}, 12, ""},
+        {{"--line", "1", "--speed", "50"}, 2304, ""},
+        {{"--line", "1", "--speed", "100000"}, 0,
+         "--speed 100000: not 115200 divided by a whole number; the nearest are 57600 and 115200"},
+        {{"--line", "1", "--speed", "16000"}, 0,
+         "--speed 16000: not 115200 divided by a whole number; the nearest are 14400 and 19200"},
+        {{"--line", "1", "--speed", "230400"}, 0, "--speed 230400: the fastest speed is 115200"},
+        {{"--line", "1", "--speed", "45"}, 0, "--speed 45: the slowest speed is 50"},
+        {{"--line", "1", "--speed", "0"}, 0, "--speed 0: the slowest speed is 50"},
+        {{"--line", "1", "--speed", "fast"}, 0,
+         "--speed fast: the speed is a number of baud, 115200 divided by a whole number"},
+        {{"--line", "1", "--speed", "99999999999"}, 0,
+         "--speed 99999999999: the speed is a number of baud, 115200 divided by a whole number"},
+        {{"--line", "1", "--speed"}, 0, "--speed needs B"},
+        {{"--speed", "9600"}, 0, "--speed goes with --line"},
+        {{"--console", "--speed", "9600"}, 0, "--speed goes with --line"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"korvel"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string what = "korvel";
+        for (const char* a : c.args)
+            what += std::string(" ") + a;
+        Invocation inv;
+        char why[256] = "";
+        bool ok = ParseArguments(static_cast<int>(argv.size()), argv.data(), &inv, why, sizeof why);
+        EXPECT_EQ(ok, c.why.empty()) << what;
+        EXPECT_EQ(std::string(why), c.why) << what;
+        if (ok) {
+            EXPECT_EQ(inv.divisor, c.divisor) << what;
+        }
+    }
+}
+
 // What --help prints: the usage, then the body.
 std::string HelpText()
 {
@@ -77,7 +125,8 @@ std::string HelpText()
 TEST(StartOptions, UsageShowsTheShortHelpAndEveryLineFitsEightyColumns)
 {
     const std::string help = HelpText();
-    EXPECT_EQ(help.substr(0, help.find('\n')), "Usage: korvel [-h|--help] [--version] [--console] [--line N]");
+    EXPECT_EQ(help.substr(0, help.find('\n')),
+              "Usage: korvel [-h|--help] [--version] [--console] [--line N] [--speed B]");
     EXPECT_NE(help.find("\n  -h, --help       show this help and exit\n"), std::string::npos) << help;
     std::istringstream lines(help);
     int n = 0;
@@ -138,6 +187,11 @@ TEST(StartOptions, HelpListsEveryValueTheSettingsAcceptAndTheirLimits)
         {"UI_COMn_IDLE", "UI_COM1_IDLE", "86401", false, "at most 86400"},
         {"UI_COMn_ESCDELAY", "UI_COM1_ESCDELAY", "10000", true, "at most 10000"},
         {"UI_COMn_ESCDELAY", "UI_COM1_ESCDELAY", "10001", false, "at most 10000"},
+        {"UI_COMn_PROBE_MS", "UI_COM1_PROBE_MS", "10000", true, "at most 10000"},
+        {"UI_COMn_PROBE_MS", "UI_COM1_PROBE_MS", "10001", false, "at most 10000"},
+        {"UI_COMn_FLOW", "UI_COM1_FLOW", "none", true, "none"},
+        {"UI_COMn_FLOW", "UI_COM1_FLOW", "xonxoff", true, "xonxoff"},
+        {"UI_COMn_FLOW", "UI_COM1_FLOW", "rtscts", true, "rtscts"},
         {"UI_CHARSET", "UI_CHARSET", "utf8", true, "utf8"},
         {"UI_CHARSET", "UI_CHARSET", "cp437", true, "cp437"},
         {"UI_CHARSET", "UI_CHARSET", "ascii", true, "ascii"},

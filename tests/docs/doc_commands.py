@@ -97,6 +97,7 @@ CLAIMS = [
     ("bench_sessions", "bench", r"(IDLE_\w+=\d+ )*bench/sessions\.sh .*"),
     ("bench_escape", "bench", r"bench/escape_window\.py \S+"),
     ("bench_escape_console", "bench", r"bench/escape_window\.py \S+ \d+ console"),
+    ("bench_probe", "bench", r"bench/probe_bench\.py \S+"),
     ("bench_pace", "bench", r"bench/line_pace\.sh .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
     ("bench_fields", "bench", r"build/bench/field_bytes"),
@@ -104,11 +105,13 @@ CLAIMS = [
     ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
     ("bench_box_bytes", "bench", r"bench/box_bytes\.py build/box/korvel-box"),
     ("bench_box_size", "bench", r"bench/box_size\.sh build/\S+"),
+    ("bench_dialogs", "bench", r"bench/dialog_bytes\.py build/tests/linux/dialogs_probe"),
     ("pc_pty", "bare", r"scripts/pc\.sh"),
     ("pc_picocom", "bare", r"picocom -b 9600 /dev/pts/N"),
     ("pc_tcp", "bare", r"scripts/pc\.sh --tcp 4555"),
     ("pc_telnet", "bare", r"telnet 127\.0\.0\.1 4555"),
-    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh"),
+    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh --charset utf8"),
+    ("cortex_m3", "bare", r"scripts/cortex-m\.sh cortex-m3 --charset utf8"),
 ]
 
 README_KINDS = {"sh", "inetd", "services", "sshd", "ini", "cpp", "cmake", "haproxy"}

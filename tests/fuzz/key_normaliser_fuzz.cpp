@@ -4,7 +4,8 @@
 // while something is pending, and never past the window; bytes without ESC
 // pass exactly, and nothing grows past what was received; times within the
 // window change nothing; and it hands on what the console decoder makes of
-// the same bytes, in the library's terms.
+// the same bytes, in the library's terms, but for ESC [ M, which no PC key
+// gives.
 #include "key_decoder.h"
 #include "key_normaliser.h"
 
@@ -28,7 +29,7 @@ void Check(bool ok)
 // An Escape key alone is kept as 0x100 | 27.
 using Out = std::vector<uint16_t>;
 constexpr uint16_t kAloneEsc = 0x100 | 27;
-constexpr std::string_view kFinals = "ABCDHKIQRS";
+constexpr std::string_view kFinals = "ABCDHKIQRSM";
 
 // Takes what is held, checking that it is a few whole keys.
 void Drain(KeyNormaliser& n, Out& out)
@@ -53,7 +54,9 @@ void Drain(KeyNormaliser& n, Out& out)
             out.push_back(b);
         }
     }
-    Check(taken <= 3);
+    // At most a key and the byte that ended it (ESC [ M and a control byte
+    // that shows it was no mouse report).
+    Check(taken <= 4);
 }
 
 // A deadline only while something is pending, and one window after the
@@ -173,6 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    Check(whole == FromConsole(bytes, window));
+    Out line_only;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (whole[i] == 27 && i + 2 < whole.size() && whole[i + 1] == '[' && whole[i + 2] == 'M')
+            i += 2;
+        else
+            line_only.push_back(whole[i]);
+    }
+    Check(line_only == FromConsole(bytes, window));
     return 0;
 }

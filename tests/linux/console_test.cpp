@@ -19,6 +19,7 @@
 #include "fake_platform.h"
 #include "platform_fixture.h"
 #include "korvel/rxtx.h"
+#include "line_speed.h"
 #include "term_output.h"
 #include "tty_restore.h"
 #include "korvel/userint.h"
@@ -588,6 +589,45 @@ TEST(ConsoleTerminal, ASecondStartPutsTheLinesBackAndClosesThem)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(console.AsBefore());
+}
+
+// A line at the speed its divisor gives, whether termios has a code for it
+// (115200) or not (28800, 23040): the terminal holds that rate, the notice
+// names it, and the line is put back as it was found at the end.
+TEST(ConsoleTerminal, ALineRunsAtItsDivisorsSpeedAndTheNoticeNamesIt)
+{
+    struct Case {
+        int16_t divisor;
+        uint32_t baud;
+    };
+    for (const Case c : {Case{1, 115200}, Case{4, 28800}, Case{5, 23040}}) {
+        SCOPED_TRACE(c.baud);
+        Pty console, line;
+        ASSERT_TRUE(console.Open() && line.Open());
+        const std::string line_path = ptsname(line.master);
+        pid_t pid = fork();
+        if (pid == 0) {
+            KorvelLinuxSettings s;
+            KorvelLinuxDefaults(&s);
+            s.console_in = s.console_out = console.tty;
+            s.line[0].path = line_path.c_str();
+            if (KorvelLinuxStart(&s, nullptr, 0) != KORVEL_OK)
+                std::_Exit(10);
+            SetCOM(0, c.divisor);
+            TxString("L");
+            RxChar();
+            std::_Exit(11);
+        }
+        EXPECT_EQ(DrainUntil(line.master, "L"), "L");
+        EXPECT_EQ(plat::LineSpeed(line.tty), c.baud);
+        EXPECT_EQ(DrainUntil(console.master, "stop\r\n"), "platform_tests: running on COM1 (" + line_path + ", " +
+                                                             std::to_string(c.baud) + " 8N1); ^C here to stop\r\n");
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(line.AsBefore()) << "the line's settings as they were";
+    }
 }
 
 // After a stop the terminal has plain attributes and the ASCII set, or what

@@ -1,8 +1,9 @@
 /* The lists, the gauge and the text viewer on a blue desktop, on the console
  * or on COM1 (--line), for the end-to-end tests and the byte benchmark. What
- * a dialog returned is printed after KorvelLinuxStop.
- *   check N   a check list of N lines "svcNN  Service NN" at (10, 1), lines
- *             3 and 5 ticked; prints the result and the lines ticked
+ * a dialog returned is printed after KorvelLinuxStop (on a connection too).
+ *   check N [ROWS]  a check list of N lines "svcNN  Service NN" at (10, 1),
+ *             ROWS of them shown at most, lines 3 and 5 ticked; prints the
+ *             result and the lines ticked
  *   radio N   a radio list of N lines "NNNN baud", line 2 chosen; prints the
  *             result and the line chosen
  *   gauge     a gauge at 0 %, one step of 1 % for each key, closed by a key
@@ -20,7 +21,7 @@
 
 enum { kMaxLines = 2000 };
 
-static char texts[kMaxLines][24];
+static char texts[kMaxLines][48];
 static const char* lines[kMaxLines];
 static char* text;
 static size_t text_len;
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     const char* arg = a + 1 < argc ? argv[a + 1] : NULL;
     if (strcmp(kind, "check") != 0 && strcmp(kind, "radio") != 0 && strcmp(kind, "gauge") != 0 &&
         strcmp(kind, "view") != 0 && !(strcmp(kind, "follow") == 0 && arg != NULL)) {
-        fprintf(stderr, "usage: dialogs_probe [--line] [--nodesk] check N|radio N|gauge|view N|follow FILE\n");
+        fprintf(stderr, "usage: dialogs_probe [--line] [--nodesk] check N [ROWS]|radio N|gauge|view N|follow FILE\n");
         return 2;
     }
     if (strcmp(kind, "follow") == 0 && (followed = fopen(arg, "rb")) == NULL) {
@@ -111,7 +112,8 @@ int main(int argc, char** argv)
                 snprintf(texts[i], sizeof texts[i], "%d baud", 300 << (i % 16));
             lines[i] = texts[i];
         }
-        ListBox list = {10, 1, check ? "[ Services ]" : "[ Speed ]", (int16_t)n, lines, 0};
+        int rows = a + 2 < argc ? atoi(argv[a + 2]) : 0;
+        ListBox list = {10, 1, check ? "[ Services ]" : "[ Speed ]", (int16_t)n, lines, (int16_t)rows};
         if (check) {
             static uint8_t ticked[kMaxLines];
             ticked[3 % n] = 1;
@@ -168,7 +170,7 @@ int main(int argc, char** argv)
         TxClrscr(7);
     GoToXY(1, 3);
     KorvelLinuxStop();
-    printf("%s\n", result);
+    KorvelLinuxPrintf("%s\n", result);
     free(text);
     return 0;
 }

@@ -86,6 +86,7 @@ TEST(KeyDecoder, CursorAndEditingKeysOfXtermVteTmuxAndLinuxConsole)
         {"Home 7~ (rxvt)", "\x1B[7~", Ext(71)},
         {"End 8~ (rxvt)", "\x1B[8~", Ext(79)},
         {"Shift-Tab", "\x1B[Z", Ext(15)},
+        {"End CSI K (PC-ANSI terminals)", "\x1B[K", Ext(79)},
     });
 }
 
@@ -189,7 +190,9 @@ TEST(KeyDecoder, MouseReportsAreSwallowedWithTheirCoordinates)
 {
     ExpectDecodes({
         {"X10 mouse press", "\x1B[M !!x", {'x'}},
-        {"X10 mouse report whose bytes look like a key", "\x1B[M\x1B[Ax", {'x'}},
+        {"X10 mouse report whose last bytes look like a key's", "\x1B[M \x1B[x", {'x'}},
+        {"ESC [ M with no report after it is no PC key", "\x1B[M\x1B[Ax", {0, 72, 'x'}},
+        {"ESC [ M alone", "\x1B[M", {}},
         {"SGR mouse release", "\x1B[<0;10;5mx", {'x'}},
     });
 }

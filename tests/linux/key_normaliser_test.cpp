@@ -117,6 +117,38 @@ TEST(KeyNormaliser, HomeAndEndInEveryFormAsTheLibrarysFirstAndLastItemKeys)
     });
 }
 
+// PC-ANSI terminals (SyncTERM and the BBS terminals before it) send the
+// two-byte forms the library's own table reads: Home and End as its first-
+// and last-item keys; ESC [ M, when no mouse report follows (a report's
+// first byte is 32 or more), as itself; ESC [ P stays xterm's F1. Each is
+// followed by an arrow, which must come after it unchanged.
+TEST(KeyNormaliser, AnsiBbsKeysAsTheLibrarysTableReadsThem)
+{
+    ExpectNormalises({
+        {"End", "\x1B[K\x1B[A", {kEnd, kUp}},
+        {"Home", "\x1B[H\x1B[B", {kHome, kDown}},
+        {"ESC [ M, then an arrow", "\x1B[M\x1B[C", {"\x1B[M", kRight}},
+        {"ESC [ M, then Enter", "\x1B[M\r", {"\x1B[M", "\r"}},
+        {"ESC [ M alone", "\x1B[M", {"\x1B[M"}},
+        {"ESC [ M and a mouse report", "\x1B[M\x1B[M !!\x1B[D", {"\x1B[M", kLeft}},
+        {"ESC [ P is F1", "\x1B[P\x1B[D", {kLeft}},
+        {"Ctrl-End", "\x1B[1;5K\x1B[A", {kUp}},
+    });
+}
+
+TEST(KeyNormaliser, ESCBracketMAloneIsAKeyOnceTheWindowHasPassed)
+{
+    KeyNormaliser n(25);
+    for (char c : std::string("\x1B[M"))
+        n.Feed(static_cast<uint8_t>(c), 100);
+    ASSERT_EQ(n.Deadline(), 125u);
+    n.Expire(124);
+    EXPECT_FALSE(n.HasByte());
+    n.Expire(125);
+    EXPECT_EQ(Show(Drain(n)), Show({"\x1B[M"}));
+    EXPECT_FALSE(n.Pending());
+}
+
 TEST(KeyNormaliser, PageEditingAndShiftTabKeysAsTheConsoleDeliversThem)
 {
     ExpectNormalises({
@@ -170,7 +202,7 @@ TEST(KeyNormaliser, SequencesWithNoMeaningForTheLibraryAreSwallowedWhole)
              {"focus in (xterm), never Page Up", "\x1B[I"},
              {"focus out", "\x1B[O"},
              {"X10 mouse press", "\x1B[M !!"},
-             {"X10 mouse report whose bytes look like a key", "\x1B[M\x1B[A"},
+             {"X10 mouse report whose last bytes look like a key's", "\x1B[M \x1B["},
              {"X10 mouse at column 223", "\x1B[M#\xFF\x21"},
              {"SGR mouse press", "\x1B[<0;10;5M"},
              {"SGR mouse release", "\x1B[<0;10;5m"},

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,23 @@ TEST(Pace, SendsWhenTheLineCanTakeItAndWaitsNoLongerThanTheBound)
     EXPECT_EQ(plat::LineMs(960, 9600), 1000u);
     EXPECT_EQ(plat::LineMs(1, 9600), 2u) << "rounded up";
     EXPECT_EQ(plat::LineMs(1000, 0), 0u);
+}
+
+// A line with flow control has no bound: its far end says when it takes
+// more, however long that is.
+TEST(Pace, WithFlowControlADifferenceWaitsForTheLinePastTheBound)
+{
+    const PaceCase cases[] = {
+        {96, 9600, 0, {false, 95}, "100 ms of output"},
+        {96, 9600, 5000, {false, 95}, "long past the bound"},
+        {4, 9600, 5000, kSend, "the slack"},
+        {1000000, 300, 0, {false, 33333329}, "a stopped line with much queued"},
+    };
+    for (const PaceCase& c : cases) {
+        const PaceStep got = Pace(c.queued, c.baud, c.waited_ms, false);
+        EXPECT_EQ(got.send, c.want.send) << c.what;
+        EXPECT_EQ(got.wait_ms, c.want.wait_ms) << c.what;
+    }
 }
 
 int Unread(int fd)
@@ -268,13 +286,20 @@ const std::string kStart = "\x1B[2J\x1B[1;1HSTART";
 std::string CountRow(int k) { return "COUNT " + std::to_string(k); }
 
 // Draws the next frame for every key; q draws BYE, waits a moment (a flush
-// point, while the line may be busy) and exits.
-[[noreturn]] void Counter()
+// point, while the line may be busy) and exits. With `report`, each key is
+// said on the console as soon as it is taken.
+[[noreturn]] void Counter(bool report = false)
 {
     SetCOM(0, 12);
     TxString((kStart + Frame(0)).c_str());
     for (int k = 1;; ++k) {
-        if (RxChar() == 'q') {
+        const KeyCode key = RxChar();
+        if (report) {
+            char line[32];
+            std::snprintf(line, sizeof line, "key %04X #%d", key, k);
+            plat::Current().PutLine(line);
+        }
+        if (key == 'q') {
             TxString("\x1B[10;1HBYE      ");
             RxCharWithin(1);
             exit(0);
@@ -319,6 +344,8 @@ protected:
     {
         old_pipe_ = signal(SIGPIPE, SIG_IGN);
         settings.lines[0].wire = plat::Wire::kLean;
+        // The far end is no terminal that answers.
+        settings.lines[0].probe_ms = 0;
         settings.lines[0].charset = plat::Charset::kCp437;
         settings.lines[0].path = "stdio";
         const std::string kind = GetParam();
@@ -344,6 +371,7 @@ protected:
             std::string pts;
             to_ = from_ = OpenPtyMaster(&pts);
             ASSERT_GE(to_, 0);
+            console_ = a[1];
             ours_.push_back(to_);
             settings.lines[0].path = pts;
         }
@@ -361,7 +389,7 @@ protected:
             close(fd);
     }
 
-    void Start()
+    void Start(bool report = false)
     {
         child_ = fork();
         ASSERT_GE(child_, 0);
@@ -369,7 +397,7 @@ protected:
             alarm(30);
             plat::Install(nullptr);
             plat::StartLinux(settings);
-            Counter();
+            Counter(report);
         }
         for (int fd : theirs_)
             close(fd);
@@ -396,6 +424,18 @@ protected:
         fed_ = 0;
         ASSERT_EQ(screen.Row(9), row) << fake::Escaped(sent);
     }
+    // What the console has shown, once it shows `text` (or after 5 s).
+    std::string ConsoleUntil(const std::string& text)
+    {
+        console += ReadUntil(console_, [&](const std::string& g) { return (console + g).find(text) != std::string::npos; });
+        return console;
+    }
+    // Whether the far end receives nothing for `ms`.
+    bool NothingFor(int ms)
+    {
+        pollfd p{from_, POLLIN, 0};
+        return poll(&p, 1, ms) == 0;
+    }
     // Unread bytes at the far end, once they exceed `than` (or after 10 s).
     int UnreadOver(int than)
     {
@@ -410,10 +450,11 @@ protected:
     plat::Settings settings = DefaultSettings();
     Screen screen;
     std::string sent;  // everything read from the line
+    std::string console;  // what the console showed, on a device line
 
 private:
     std::vector<int> ours_, theirs_;  // the far end's descriptors, and the program's
-    int to_ = -1, from_ = -1;
+    int to_ = -1, from_ = -1, console_ = -1;
     size_t fed_ = 0;
     pid_t child_ = -1;
     int status_ = 0;
@@ -494,5 +535,84 @@ TEST_P(StalledReader, ExitSendsWhatWaits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StalledReader, ::testing::Values("socket", "pipes"));
+
+// What lean output sends from frame `from` to frame `to` in one difference.
+std::string Difference(int from, int to, const plat::TermCaps& caps)
+{
+    int p[2];
+    EXPECT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+    std::string sent;
+    {
+        plat::FdWriter w(p[1], 1 << 20);
+        plat::TermOutput out(&w, plat::Charset::kCp437, plat::Wire::kLean, 24, caps);
+        std::string frames = kStart;
+        for (int k = 0; k <= from; ++k)
+            frames += Frame(k);
+        out.Put(frames.data(), frames.size());
+        out.Flush();
+        char buf[4096];
+        while (read(p[0], buf, sizeof buf) > 0) {
+        }
+        for (int k = from + 1; k <= to; ++k) {
+            const std::string f = Frame(k);
+            out.Put(f.data(), f.size());
+        }
+        out.Flush();
+        for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+            sent.append(buf, static_cast<size_t>(n));
+    }
+    close(p[0]);
+    close(p[1]);
+    return sent;
+}
+
+class FlowControl : public PacedLine {};
+
+// A device line with XON/XOFF whose far end sends ^S: nothing more reaches
+// it, while its keys are still taken and acted on; ^Q lets the newest screen
+// out as one difference. Neither ^S nor ^Q reaches the program.
+TEST_P(FlowControl, XoffStopsTheOutputButNotTheKeysAndXonSendsTheNewestScreen)
+{
+    settings.lines[0].flow = plat::Flow::kXonXoff;
+    Start(true);
+    ReadUntilCount(CountRow(0));
+    Key('\x13');
+    // Keys further apart than the bound of a line without flow control.
+    for (int k = 1; k <= 5; ++k) {
+        Key('x');
+        const std::string said = "key 0078 #" + std::to_string(k) + "\r\n";
+        ASSERT_NE(ConsoleUntil(said).find(said), std::string::npos) << "key " << k << " not taken while stopped";
+        EXPECT_TRUE(NothingFor(2 * kPaceBoundMs)) << "output while the far end holds XOFF, after key " << k;
+    }
+    sent.clear();
+    Key('\x11');
+    ReadUntilCount(CountRow(5));
+    EXPECT_EQ(fake::Escaped(sent), fake::Escaped(Difference(0, 5, settings.lines[0].caps)));
+    Key('q');
+    EXPECT_EQ(ExitStatus(), 0);
+    ReadUntilCount("BYE");
+    EXPECT_EQ(console.find("key 0013"), std::string::npos) << console;
+    EXPECT_EQ(console.find("key 0011"), std::string::npos) << console;
+    ConsoleUntil("key 0071 #6");
+}
+
+// The program ends while its far end holds the line stopped: it waits for
+// the line a while, not for good.
+TEST_P(FlowControl, AnEndWhileStoppedWaitsForTheLineOnlySoLong)
+{
+    settings.lines[0].flow = plat::Flow::kXonXoff;
+    Start(true);
+    ReadUntilCount(CountRow(0));
+    Key('\x13');
+    Key('x');
+    Key('q');
+    ConsoleUntil("key 0071 #2");
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExitStatus(), 0);
+    const auto waited = std::chrono::steady_clock::now() - stopped;
+    EXPECT_LT(waited, std::chrono::milliseconds(plat::TermOutput::kStoppedExitWaitMs + 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FlowControl, ::testing::Values("device"));
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
     {
         for (const char* v : {"UI_COM1", "UI_COM2", "UI_COM1_ESCDELAY", "UI_COM2_ESCDELAY", "UI_COM1_CHARSET",
                               "UI_COM2_CHARSET", "ESCDELAY", "UI_COM1_KEYS", "UI_COM2_KEYS", "UI_COM1_IDLE",
-                              "UI_COM2_IDLE"})
+                              "UI_COM2_IDLE", "UI_COM1_FLOW", "UI_COM2_FLOW", "UI_COM1_PROBE_MS"})
             unsetenv(v);
     }
     void TearDown() override { SetUp(); }
@@ -76,6 +76,8 @@ TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
     EXPECT_EQ(d.lines[0].escdelay_ms, 25u);
     EXPECT_EQ(d.lines[0].keys, plat::LineKeys::kTerminal);
     EXPECT_EQ(d.lines[0].idle_s, 0u);
+    EXPECT_EQ(d.lines[0].flow, plat::Flow::kNone);
+    EXPECT_EQ(d.lines[0].probe_ms, 300u);
 
     setenv("UI_COM1", "telnet", 1);
     setenv("UI_COM1_CHARSET", "utf8", 1);
@@ -85,7 +87,15 @@ TEST_F(LineEnv, EachLineHasItsKindCharsetAndEscapeWindow)
     setenv("UI_COM2", "stdio", 1);
     setenv("UI_COM2_ESCDELAY", "", 1);  // empty: the default
     setenv("ESCDELAY", "300", 1);  // the console's, not the lines'
+    setenv("UI_COM1_PROBE_MS", "0", 1);
+    setenv("UI_COM1_FLOW", "xonxoff", 1);
+    setenv("UI_COM2_FLOW", "RTSCTS", 1);
     plat::Settings s = Read();
+    EXPECT_EQ(s.lines[0].flow, plat::Flow::kXonXoff);
+    EXPECT_EQ(s.lines[1].flow, plat::Flow::kRtsCts);
+    EXPECT_EQ(s.lines[2].flow, plat::Flow::kNone);
+    EXPECT_EQ(s.lines[0].probe_ms, 0u);
+    EXPECT_EQ(s.lines[1].probe_ms, 300u);
     EXPECT_EQ(s.lines[0].kind(), plat::LineKind::kTelnet);
     EXPECT_EQ(s.lines[0].charset, plat::Charset::kUtf8);
     EXPECT_EQ(s.lines[0].escdelay_ms, 80u);
@@ -114,6 +124,8 @@ TEST_F(LineEnv, BadLineVariablesAreRefusedWithTheVariableTheValueAndWhatItTakes)
         {"UI_COM1_IDLE", "1h", "UI_COM1_IDLE=1h: not a number of seconds from 0 to 86400"},
         {"UI_COM2_IDLE", "86401", "UI_COM2_IDLE=86401: not a number of seconds from 0 to 86400"},
         {"UI_COM1_KEYS", "raw", "UI_COM1_KEYS=raw: not a key mode (terminal or bytes)"},
+        {"UI_COM2_FLOW", "hardware", "UI_COM2_FLOW=hardware: not a flow control (none, xonxoff or rtscts)"},
+        {"UI_COM1_PROBE_MS", "10001", "UI_COM1_PROBE_MS=10001: not a number of milliseconds from 0 to 10000"},
         {"UI_COM1", "", "UI_COM1 is empty: set it to a terminal device, stdio or telnet, or unset it"},
         // A long value is cut; the reason stays whole.
         {"UI_COM1_IDLE", kLong,
@@ -155,6 +167,8 @@ TEST_F(LineEnv, BadLineSettingsAreRefusedNamingThem)
              {[](KorvelLine* l) { l->keys = 2; }, "COM3 keys 2 is not one of the KorvelKeys values"},
              {[](KorvelLine* l) { l->idle_s = -1; }, "COM3 idle limit -1 s is not within 0 to 86400"},
              {[](KorvelLine* l) { l->idle_s = 86401; }, "COM3 idle limit 86401 s is not within 0 to 86400"},
+             {[](KorvelLine* l) { l->flow = 3; }, "COM3 flow control 3 is not one of the KorvelFlow values"},
+             {[](KorvelLine* l) { l->probe_ms = -1; }, "COM3 probe wait -1 ms is not within 0 to 10000"},
          }) {
         KorvelLinuxDefaults(&s);
         c.spoil(&s.line[2]);
@@ -245,6 +259,10 @@ TEST_F(Line, TerminalKeysReachTheLibraryAsTheKeysItKnowsAndNothingElse)
         {"\x1BOH", {0x5B48}},
         {"\x1B[4~", {0x5B4B}},
         {"\x1B[F", {0x5B4B}},
+        {"\x1B[K", {0x5B4B}},
+        {"\x1B[H", {0x5B48}},
+        {"\x1B[M\x1B[A", {0x5B4D, 0x5B41}},
+        {"\x1B[P", {}},
         {"\x1B[5~", {0x5B49}},
         {"\x1B[6~", {0x5B51}},
         {"\x1B[2~", {0x5B52}},
@@ -282,6 +300,20 @@ TEST_F(Line, TerminalKeysReachTheLibraryAsTheKeysItKnowsAndNothingElse)
         want.push_back('z');
         EXPECT_EQ(got, want) << fake::Escaped(c.sent);
     }
+}
+
+// With no window at all, what one read brings is still decided whole: the
+// Escape before Up does not take the Up's ESC as a second Escape.
+TEST_F(Line, EscapeAndAKeyInOneReadWithNoWindowAreTwoKeys)
+{
+    settings.lines[0].escdelay_ms = 0;
+    Make();
+    SetCOM(0, 12);
+    Send("\x1B\x1B[A");
+    std::vector<KeyCode> keys{RxChar(), RxChar()};
+    Send("\x1B[B\x1B\x1B[C");
+    keys.insert(keys.end(), {RxChar(), RxChar(), RxChar()});
+    EXPECT_EQ(keys, (std::vector<KeyCode>{27, 0x5B41, 0x5B42, 27, 0x5B43}));
 }
 
 TEST_F(Line, ATerminalKeySplitAcrossReadsWithinTheWindowIsOneKey)
@@ -516,6 +548,28 @@ protected:
         return got;
     }
 
+    template <typename Enough>
+    std::string ReceiveUntil(Enough enough)
+    {
+        return ReadUntil(sv_[1], enough);
+    }
+
+    // What comes until nothing more does for quiet_ms.
+    std::string ReceiveUntilQuiet(int quiet_ms)
+    {
+        std::string got;
+        for (;;) {
+            pollfd p{sv_[1], POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0)
+                return got;
+            char buf[4096];
+            ssize_t n = read(sv_[1], buf, sizeof buf);
+            if (n <= 0)
+                return got;
+            got.append(buf, static_cast<size_t>(n));
+        }
+    }
+
     void Hang() { shutdown(sv_[1], SHUT_RDWR); }
 
     plat::Settings settings = DefaultSettings();
@@ -590,6 +644,55 @@ TEST_F(Connection, AClientThatClosesEndsTheSessionWithStatus0AndNoMessage)
             },
             ::testing::ExitedWithCode(0), "^$")
             << line;
+    }
+}
+
+// A lean session's first screen waits for the client's terminal type, once
+// the client is asked for it: an xterm's goes out with REP. A client that
+// refuses to tell, or never answers, gets the baseline, the latter after
+// the wait.
+TEST_F(Connection, ALeanTelnetLinesFirstScreenIsForTheTerminalTheClientNames)
+{
+    settings.lines[0].wire = plat::Wire::kLean;
+    struct Case {
+        const char* what;
+        std::string answer;  // to the question, once asked
+        bool rep;
+    };
+    const std::string kSend = "\xFF\xFA\x18\x01\xFF\xF0";
+    for (const Case& c : {Case{"xterm", "\xFF\xFA\x18\x00XTERM\xFF\xF0"s, true},
+                          Case{"refused", "", false}, Case{"silent", "", false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        Make("telnet");
+        const std::string will = c.what == std::string("refused") ? "\xFF\xFC\x18" : "\xFF\xFB\x18";
+        if (c.what != std::string("silent"))
+            Send(kAcks + will);
+        std::string got;
+        std::thread client([&] {
+            got = ReceiveUntil([&](const std::string& g) {
+                return g.size() >= kGreeting.size() && (c.answer.empty() || g.find(kSend) != std::string::npos);
+            });
+            if (!c.answer.empty()) {
+                std::this_thread::sleep_for(50ms);
+                Send(c.answer);
+            }
+            const size_t before = got.size();
+            got += ReceiveUntilQuiet(600);  // longer than the wait
+            EXPECT_GT(got.size(), before) << "the first screen";
+        });
+        const auto start = std::chrono::steady_clock::now();
+        SetCOM(0, 12);
+        TxString("\x1B[2J\x1B[1;1H" "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        RxCharWithin(0);
+        const auto painted = std::chrono::steady_clock::now() - start;
+        client.join();
+        EXPECT_EQ(got.find("x\x1B[59b") != std::string::npos, c.rep) << fake::Escaped(got);
+        EXPECT_EQ(got.find("\x1B[6n"), std::string::npos) << "a telnet client is not asked: " << fake::Escaped(got);
+        if (c.what == std::string("silent"))
+            EXPECT_GE(painted, 300ms) << "the whole wait";
+        else
+            EXPECT_LT(painted, 300ms) << "no longer than the answer took";
     }
 }
 

@@ -49,7 +49,6 @@ IC 5B52
 DC 5B53
 F1 5B3B
 F5 5B3F
-F10 5B44
 F11 5B85
 F12 5B86
 C-Up 5B8D
@@ -76,6 +75,11 @@ KEYS
     T send-keys -t t:0 -l '€x'
     n=$((n + 1))
     probe_desktop "key 0078 #$n" | wait_screen 0 "x after a character code page 437 lacks"
+    # F7 to F10 are no keys (their codes would be the cursor keys'): only the
+    # x after them arrives.
+    T send-keys -t t:0 F7 F8 F9 F10 x
+    n=$((n + 1))
+    probe_desktop "key 0078 #$n" | wait_screen 0 "x after F7 to F10"
     # An unknown sequence is swallowed whole: only the x after it arrives.
     T send-keys -t t:0 -H 1b 5b 32 30 30 7e 78
     n=$((n + 1))

@@ -28,6 +28,8 @@ keys)
     T send-keys -t t:0 Escape; step "lone Escape" 001B 1
     T send-keys -t t:0 -H 1b 4f 41; step "ESC O A" 4F41 1
     T send-keys -t t:0 -H 1b 5b 44; step "ESC [ D" 5B44 1
+    T send-keys -t t:0 -H 1b 5b 4b; step "ESC [ K" 5B4B 1
+    T send-keys -t t:0 -H 1b 5b 4d; step "ESC [ M" 5B4D 1
     T send-keys -t t:0 a; step a 0061 1
     T send-keys -t t:0 BTab; step "Shift-Tab, ESC [ Z as it came" 5B5A 1
     T send-keys -t t:0 C-b; step C-b 0002 1
@@ -58,6 +60,8 @@ terminal_keys)
     T send-keys -t t:0 -H 1b 5b 37 7e; expect_key "ESC [ 7 ~" 5B48 1
     T send-keys -t t:0 End; expect_key "End (tmux)" 5B4B 1
     T send-keys -t t:0 -H 1b 5b 46; expect_key "ESC [ F" 5B4B 1
+    T send-keys -t t:0 -H 1b 5b 4b; expect_key "ESC [ K" 5B4B 1
+    T send-keys -t t:0 -H 1b 5b 4d; expect_key "ESC [ M alone" 5B4D 1
     T send-keys -t t:0 PPage; expect_key "Page Up" 5B49 1
     T send-keys -t t:0 NPage; expect_key "Page Down" 5B51 1
     T send-keys -t t:0 IC; expect_key Insert 5B52 1

@@ -141,6 +141,36 @@ TEST_F(SerialPty, LineIsRawWithoutFlowControlAtTheSpeedOfTheDivisor)
     }
 }
 
+// The line's flags as the terminal reads them back, for each flow control.
+struct FlowFlags {
+    plat::Flow flow;
+    const char* name;
+    tcflag_t iflag;  // of IXON, IXOFF, IXANY
+    tcflag_t cflag;  // of CRTSCTS
+};
+
+class SerialFlow : public SerialPty, public ::testing::WithParamInterface<FlowFlags> {};
+
+TEST_P(SerialFlow, TheLineHoldsTheFlowControlAsked)
+{
+    settings.lines[0].flow = GetParam().flow;
+    Make();
+    SetCOM(0, 12);
+    const termios t = LineNow();
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), GetParam().iflag);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, GetParam().cflag);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+    EXPECT_EQ(t.c_cc[VSTART], 0x11);
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, SerialFlow,
+                         ::testing::Values(FlowFlags{plat::Flow::kNone, "none", 0, 0},
+                                           FlowFlags{plat::Flow::kXonXoff, "xonxoff", IXON | IXOFF, 0},
+                                           FlowFlags{plat::Flow::kRtsCts, "rtscts", 0, CRTSCTS}),
+                         [](const ::testing::TestParamInfo<FlowFlags>& i) { return std::string(i.param.name); });
+
 // A pty keeps 8 bits without parity whatever it is told, so the frame is
 // checked on the settings the emulation makes for a line.
 TEST(SerialLineSettings, FrameFollowsTheLineControlRegister)

@@ -653,6 +653,58 @@ TEST(LeanTrack, SendsWhatAnUpdateComparingEveryRowSends)
     }
 }
 
+// Strategies the search passes over because they cannot be shorter than
+// what it has found would not have been chosen: the bytes are those of the
+// search that tries them all, for screens of a few looks, some to all of
+// their cells changed, with and without REP and ECH.
+TEST(LeanTrack, TheSearchsShortcutsChangeNoByte)
+{
+    std::mt19937 rng(7);
+    const char* const looks[] = {"\x1B[;34;47m", "\x1B[;31;40m", "\x1B[;1;33;41m", "\x1B[;7m", "\x1B[m", "\x1B[;5;32m"};
+    const char chars[] = {' ', ' ', '\xB0', '\xB0', 'a', 'b', '\xCD'};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const plat::TermCaps caps{round % 2 == 1, round % 4 >= 2, round % 3 != 0};
+        const size_t nlooks = 2 + static_cast<size_t>(round) % 5;
+        // Each track clears the rows its model marked: a model each.
+        TermModel want(24), every_want(24), quick_shown(24), every_shown(24);
+        quick_shown.MarkUnknown();
+        every_shown.MarkUnknown();
+        plat::LeanTrack quick, every;
+        every.PruneNothing(true);
+        for (int step = 0; step < 8; ++step) {
+            std::string s;
+            // Some steps blank the screen in one look but for a few cells,
+            // where an erase first is the shortest.
+            const bool blanks = step > 0 && rng() % 3 == 0;
+            const bool whole = step == 0 || blanks;
+            const int cells = whole ? 1920 : static_cast<int>(rng() % 1921);
+            if (blanks)
+                s += looks[rng() % nlooks];
+            for (int i = 0; i < cells; ++i) {
+                const int cell = whole ? i : static_cast<int>(rng() % 1920);
+                s += "\x1B[" + std::to_string(cell / 80 + 1) + ";" + std::to_string(cell % 80 + 1) + "H";
+                if (blanks) {
+                    s += rng() % 20 == 0 ? 'x' : ' ';
+                    continue;
+                }
+                if (step == 0 ? i % 9 == 0 : rng() % 3 == 0)
+                    s += looks[rng() % nlooks];
+                s += chars[rng() % sizeof chars];
+            }
+            want.Feed(Bytes(s));
+            every_want.Feed(Bytes(s));
+            std::string a, b;
+            quick.Update(quick_shown, want, a, kOne, caps);
+            every.Update(every_shown, every_want, b, kOne, caps);
+            want.ClearUnknown();
+            every_want.ClearUnknown();
+            ASSERT_EQ(fake::Escaped(a), fake::Escaped(b)) << "step " << step;
+            ASSERT_TRUE(ShowsSame(quick_shown, want));
+        }
+    }
+}
+
 // A program writes sequences of its own through the library. In lean mode
 // its bytes never reach the terminal: the terminal gets only the encoder's,
 // made from the model. What the model follows shows as on a terminal fed

@@ -34,6 +34,16 @@ public:
         }
         return s.substr(0, s.find_last_not_of(' ') + 1);
     }
+    // What the terminal answered (cursor reports, device attributes) since
+    // this was last asked.
+    std::string Answers()
+    {
+        std::string s;
+        char buf[256];
+        for (size_t n; (n = vterm_output_read(vt_, buf, sizeof buf)) > 0;)
+            s.append(buf, n);
+        return s;
+    }
     // The rows, one a line.
     std::string Text() const
     {

@@ -23,6 +23,7 @@ void KeyDecoder::Take(const KeyEvents& events)
             }
             break;
         case KeyEvent::Kind::kEscape: out_.push_back(27); break;
+        case KeyEvent::Kind::kLineKey: break;  // no PC key gives it
         case KeyEvent::Kind::kKey:
             out_.push_back(0);
             out_.push_back(keys::ScanFor(e.key, e.mods));

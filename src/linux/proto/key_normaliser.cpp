@@ -39,6 +39,7 @@ void KeyNormaliser::Take(const KeyEvents& events)
         switch (e.kind) {
         case KeyEvent::Kind::kByte: out_.push_back(e.byte); break;
         case KeyEvent::Kind::kEscape: out_.push_back(kAlone | 27); break;
+        case KeyEvent::Kind::kLineKey: out_.insert(out_.end(), {27, '[', e.byte}); break;
         case KeyEvent::Kind::kKey: {
             int scan = keys::ScanFor(e.key, e.mods);
             for (const LibraryKey& k : kLibraryKeys)

@@ -10,6 +10,7 @@ constexpr uint8_t kEsc = 27;
 
 KeyEvent Byte(uint8_t b) { return {KeyEvent::Kind::kByte, b, keys::kUp, 0}; }
 KeyEvent Escape() { return {KeyEvent::Kind::kEscape, kEsc, keys::kUp, 0}; }
+KeyEvent LineKey(uint8_t final_byte) { return {KeyEvent::Kind::kLineKey, final_byte, keys::kUp, 0}; }
 
 }  // namespace
 
@@ -27,8 +28,15 @@ KeyEvents KeyRecogniser::Feed(uint8_t byte, uint64_t now_ms)
 {
     KeyEvents ev;
     last_ms_ = now_ms;
+    if (mouse_left_ == kMouseBytes && byte < 0x20) {
+        // No report: ESC [ M was a key, and this byte comes after it.
+        mouse_left_ = 0;
+        ev.Add(LineKey('M'));
+        Plain(byte, ev);
+        return ev;
+    }
     if (mouse_left_ > 0) {
-        --mouse_left_;  // any byte: button, column and row are offset by 32, not bounded
+        --mouse_left_;  // button, column and row are offset by 32, not bounded above
         return ev;
     }
     if (len_ == 0) {
@@ -92,7 +100,7 @@ void KeyRecogniser::Finish(uint8_t final_byte, KeyEvents& ev)
     size_t len = len_;
     len_ = 0;
     if (len == 2 && seq_[1] == '[' && final_byte == 'M') {
-        mouse_left_ = 3;
+        mouse_left_ = kMouseBytes;
         return;
     }
     if (len >= kKeep)
@@ -120,6 +128,8 @@ KeyEvents KeyRecogniser::Expire(uint64_t now_ms)
         return ev;
     size_t len = len_;
     len_ = 0;
+    if (mouse_left_ == kMouseBytes)
+        ev.Add(LineKey('M'));  // nothing of a report came
     mouse_left_ = 0;
     if (len == 1 || len == 2) {
         // Escape alone, or Escape and '[' / 'O' typed as two keys.

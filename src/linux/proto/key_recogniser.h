@@ -1,7 +1,9 @@
 // Cuts the bytes a terminal sends into keys: ordinary bytes, Escape, and
 // whole sequences (CSI and SS3 with parameters and intermediates, the Linux
 // console's function keys, X10 mouse reports with their three bytes) looked
-// up in the key table; a sequence that is no key is swallowed whole. A pure
+// up in the key table; a sequence that is no key is swallowed whole. ESC [ M
+// is a mouse report when a byte of 32 or more follows it (every byte of a
+// report is), and otherwise the key a line's library reads as ESC [ M. A pure
 // function of the bytes and the times they arrive at: a sequence must come
 // within the escape delay of its previous byte, or what has come of it is
 // decided as it stands.
@@ -21,6 +23,7 @@ struct KeyEvent {
         kByte,    // a byte received outside any sequence, or a keypad key's byte
         kEscape,  // Escape with no sequence after it
         kKey,     // a key of the table
+        kLineKey, // ESC [ byte, no PC key: the library's own code for it on a line
     };
     Kind kind = Kind::kByte;
     uint8_t byte = 0;
@@ -63,7 +66,8 @@ private:
     std::array<uint8_t, kKeep> seq_{};
     size_t len_ = 0;
     // Bytes of an X10 mouse report (ESC [ M, then button, column, row)
-    // still to come.
+    // still to come; kMouseBytes while it may still be the key ESC [ M.
+    static constexpr uint8_t kMouseBytes = 3;
     uint8_t mouse_left_ = 0;
     uint64_t last_ms_ = 0;
 };

@@ -51,6 +51,8 @@ constexpr KeySeq kKeySeqs[] = {
     {"O", 0, 'P', kF1, 0}, {"O", 0, 'Q', kF2, 0}, {"O", 0, 'R', kF3, 0}, {"O", 0, 'S', kF4, 0},
     {"[", 0, 'P', kF1, 0}, {"[", 0, 'Q', kF2, 0}, {"[", 0, 'R', kF3, 0}, {"[", 0, 'S', kF4, 0},
     {"[", 0, 'Z', kBackTab, 0},
+    // PC-ANSI terminals (SyncTERM and the BBS terminals before it): End.
+    {"[", 0, 'K', kEnd, 0},
     // rxvt: Shift and Ctrl with the cursor keys as lower-case finals.
     {"[", 0, 'a', kUp, kShift}, {"[", 0, 'b', kDown, kShift}, {"[", 0, 'c', kRight, kShift}, {"[", 0, 'd', kLeft, kShift},
     {"O", 0, 'a', kUp, kCtrl}, {"O", 0, 'b', kDown, kCtrl}, {"O", 0, 'c', kRight, kCtrl}, {"O", 0, 'd', kLeft, kCtrl},

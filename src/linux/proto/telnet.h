@@ -80,6 +80,13 @@ public:
     // refused, or answered with a name that is not printable ASCII of 1 to
     // kMaxTerminalType bytes.
     std::string_view TerminalType() const { return {terminal_type_.data(), terminal_type_len_}; }
+    // The client may still name its terminal: it has not answered DO
+    // TERMINAL-TYPE yet, or agreed and not yet answered the question.
+    bool TerminalTypeComing() const
+    {
+        const telnet::State s = him_[telnet::kTerminalType];
+        return s == telnet::State::kWantYes || (s == telnet::State::kYes && !terminal_type_answered_);
+    }
 
 private:
     enum class Parse : uint8_t { kData, kIac, kOption, kSb, kSbIac };

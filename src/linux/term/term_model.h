@@ -106,6 +106,23 @@ public:
     // Not inside an escape sequence: the next byte starts afresh.
     bool AtGround() const { return state_ == State::kGround; }
     void Erase(Look pen);  // every cell blank in `pen`
+    // What a move of the cursor within the screen does, outside a sequence
+    // (CUP, CUU to CUB, CR, LF above the bottom row, BS): the cursor at row,
+    // col, no wrap pending, and a REP after it repeats nothing.
+    void PlaceCursor(int row, int col)
+    {
+        row_ = row;
+        col_ = col;
+        pending_ = false;
+        repeatable_ = false;
+    }
+    // What an SGR that selects `pen` does, outside a sequence: the pen is
+    // `pen`, and a REP after it repeats nothing.
+    void SetPen(Look pen)
+    {
+        pen_ = pen;
+        repeatable_ = false;
+    }
 
     // The rows whose cells were written since ClearChanged (with the same
     // or other contents), every row for a new model.

@@ -1,6 +1,7 @@
 #include "wire_lean.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <span>
@@ -56,7 +57,7 @@ int ParamsLength(Look from, Look to, int* count)
 }
 
 // Whether the reset form is the one to send, and its length or the other's.
-int SgrCost(Look from, Look to, bool* reset)
+int ComputeSgrCost(Look from, Look to, bool* reset)
 {
     *reset = false;
     if (from == to)
@@ -79,7 +80,27 @@ int SgrCost(Look from, Look to, bool* reset)
     return inc_cost;
 }
 
-void AppendSgr(std::string& s, Look from, Look to)
+// ComputeSgrCost, remembered: a flush asks it of the same few pairs of
+// looks again and again, in every strategy it tries.
+int SgrCost(Look from, Look to, bool* reset)
+{
+    struct Memo {
+        uint32_t key = 0;  // from << 16 | to, plus one: 0 is no pair
+        int8_t cost = 0;
+        bool reset = false;
+    };
+    thread_local std::array<Memo, 512> memo{};
+    const uint32_t key = (static_cast<uint32_t>(from.bits) << 16 | to.bits) + 1;
+    Memo& m = memo[(key * 2654435761u) >> 23];
+    if (m.key != key) {
+        m.cost = static_cast<int8_t>(ComputeSgrCost(from, to, &m.reset));
+        m.key = key;
+    }
+    *reset = m.reset;
+    return m.cost;
+}
+
+void ComputeSgr(std::string& s, Look from, Look to)
 {
     bool reset = false;
     if (SgrCost(from, to, &reset) == 0)
@@ -95,6 +116,31 @@ void AppendSgr(std::string& s, Look from, Look to)
         AppendNum(s, p);
     });
     s += 'm';
+}
+
+// ComputeSgr, remembered as SgrCost is.
+void AppendSgr(std::string& s, Look from, Look to)
+{
+    struct Memo {
+        uint32_t key = 0;  // as SgrCost's
+        uint8_t len = 0;
+        char text[23];
+    };
+    thread_local std::array<Memo, 256> memo{};
+    const uint32_t key = (static_cast<uint32_t>(from.bits) << 16 | to.bits) + 1;
+    Memo& m = memo[(key * 2654435761u) >> 24];
+    if (m.key != key) {
+        std::string t;
+        ComputeSgr(t, from, to);
+        if (t.size() > sizeof m.text) {
+            s += t;
+            return;
+        }
+        m.len = static_cast<uint8_t>(t.size());
+        std::copy(t.begin(), t.end(), m.text);
+        m.key = key;
+    }
+    s.append(m.text, m.len);
 }
 
 int CupCost(int row, int col)
@@ -290,8 +336,9 @@ private:
         return cost;
     }
 
-    // The horizontal part of a move along row r, appended to s when given.
-    int Horizontal(int r, int from, int to, std::string* s) const
+    // The horizontal part of a move along row r, appended to s when given;
+    // *printed is set when it overwrites cells on the way.
+    int Horizontal(int r, int from, int to, std::string* s, bool* printed = nullptr) const
     {
         if (from == to)
             return 0;
@@ -302,6 +349,8 @@ private:
                 if (s != nullptr)
                     for (int c = from; c < to; ++c)
                         *s += static_cast<char>(want_.At(r, c).ch);
+                if (printed != nullptr)
+                    *printed = true;
                 return over;
             }
             if (s != nullptr)
@@ -381,17 +430,22 @@ private:
         }
         const size_t from = out_.size();
         std::string& s = out_;
+        bool printed = false;
         if (how == 0) {
             AppendCup(s, r, c);
         } else if (how == 1) {
             Vertical(cr, r, &s);
-            Horizontal(r, cc, c, &s);
+            Horizontal(r, cc, c, &s, &printed);
         } else {
             s += '\r';
             Vertical(cr, r, &s);
-            Horizontal(r, 0, c, &s);
+            Horizontal(r, 0, c, &s, &printed);
         }
-        Sent(from);
+        // A move that writes no cell only takes the cursor there.
+        if (printed)
+            Sent(from);
+        else
+            shown_.PlaceCursor(r, c);
         cursor_known_ = true;
     }
 
@@ -409,12 +463,15 @@ private:
         // The pen drawing the cell as it is needs no look ahead.
         const bool fits = !pen_unknown_ && LooksSame(TermCell{w.ch, shown_.Pen()}, w);
         const PenChoice choice = fits ? PenChoice{shown_.Pen(), 0} : ChoosePen(w, NextToDraw(r, c));
-        const size_t from = out_.size();
-        if (pen_unknown_ || choice.pen != shown_.Pen())
+        // What the model makes of the SGR is the pen it selects: the model
+        // need not read it back.
+        if (pen_unknown_ || choice.pen != shown_.Pen()) {
             AppendSgr(out_, pen_unknown_ ? kUnknownPen : shown_.Pen(), choice.pen);
+            shown_.SetPen(choice.pen);
+        }
         pen_unknown_ = false;
         out_ += static_cast<char>(w.ch);
-        Sent(from);
+        shown_.Feed(w.ch);
     }
 
     // Where the row's trailing blanks of one background start, 80 if none.
@@ -705,12 +762,87 @@ std::string SgrTransition(Look from, Look to)
 
 namespace {
 
+// The fewest bytes of an SGR that gives `to` from any other pen: "\e[m"
+// for the default look, one attribute ("\e[1m") or one colour ("\e[31m").
+int LeastSgrTo(Look to)
+{
+    if (to == Look{})
+        return 3;
+    return to.Bold() || to.Blink() || to.Reverse() ? 4 : 5;
+}
+
+// The fewest bytes any strategy that erases the screen first (in `erase`)
+// can send, from what every one of them must: the erase; each cell the
+// erase leaves wrong, as its character (a run of one cell as REP or ECH);
+// a move to each further run of a row; and a pen change at each change of
+// look between the characters drawn in turn, but for the two around every
+// run a strategy may draw out of turn (a short run before a look only a
+// reset reaches, or a row's last run).
+size_t EraseFloor(const TermModel& want, Look erase, const CharCosts& costs, TermCaps caps)
+{
+    const TermCell erased{' ', erase};
+    size_t chars = 0, moves = 0;
+    long pens = 0;
+    Look pen = erase;
+    bool pen_free = false;
+    for (int r = 0; r < want.Rows(); ++r) {
+        int c = 0;
+        bool row_started = false;
+        while (c < kCols) {
+            const TermCell& w = want.At(r, c);
+            if (LooksSame(erased, w)) {
+                ++c;
+                continue;
+            }
+            moves += row_started ? 1 : 0;
+            row_started = true;
+            // The run of cells to draw from c, and its stretches of one cell.
+            int end = c;
+            while (end < kCols && !LooksSame(erased, want.At(r, end)))
+                ++end;
+            for (int k = c; k < end;) {
+                const TermCell& cell = want.At(r, k);
+                int same = k + 1;
+                while (same < end && want.At(r, same) == cell)
+                    ++same;
+                const size_t n = static_cast<size_t>(same - k);
+                size_t cost = n * costs[cell.ch];
+                if (IsBlank(cell.ch) && (caps.ech || caps.rep))
+                    cost = std::min<size_t>(cost, 3);
+                else if (caps.rep)
+                    cost = std::min<size_t>(cost, costs[cell.ch] + 3);
+                chars += cost;
+                if (!IsBlank(cell.ch)) {
+                    const TermCell* next = same < kCols ? &want.At(r, same) : nullptr;
+                    // Up to three cells before a cell in a look that only a
+                    // reset reaches from theirs may go after the row, and
+                    // a row's last run after the last row: the changes into
+                    // them and out of them may not be made.
+                    const bool movable = n <= 3 && (next == nullptr || (!IsBlank(next->ch) &&
+                                                                       NeedsReset(cell.look, next->look)));
+                    if (cell.look != pen && !movable && !pen_free)
+                        pens += LeastSgrTo(cell.look);
+                    if (movable && next != nullptr)
+                        pens -= LeastSgrTo(next->look);
+                    // After a row's last run drawn out of turn, the pen is
+                    // that of some run before it.
+                    pen_free = movable && next == nullptr;
+                    pen = cell.look;
+                }
+                k = same;
+            }
+            c = end;
+        }
+    }
+    return 4 + chars + moves + static_cast<size_t>(std::max(0L, pens));
+}
+
 // Encodes with each choice of strategy and keeps the shortest. Only `rows`
 // may differ. Each trial runs on `work`, brought back to `shown` by the rows
 // the trial before changed: `work` must equal `shown` but in the rows it
 // marks changed. Returns the rows that differed.
 RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const CharCosts& costs, TermCaps caps,
-          bool from_unknown, RowMask rows, TermModel& work, std::string& trial_out, std::string& best)
+          bool from_unknown, RowMask rows, TermModel& work, std::string& trial_out, std::string& best, bool prune = true)
 {
     const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
     // An erase of the whole screen first pays only when much has changed.
@@ -729,6 +861,9 @@ RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const Ch
     bool best_is_last = false;  // `work` has it
     for (int erase_first = 0; erase_first < 2; ++erase_first) {
         if (erase_first ? !try_erase : !try_plain)
+            continue;
+        // None of them can be shorter than what the plain strategies sent.
+        if (erase_first && have && prune && EraseFloor(want, erase, costs, caps) >= best.size())
             continue;
         // A strategy that defers runs differs from the one before it only
         // once it finds a run to defer.
@@ -824,7 +959,7 @@ void LeanTrack::Update(TermModel& shown, TermModel& want, std::string& out, cons
     }
     const RowMask rows = compare_all_ ? kAllRows : want.Changed() | stale_;
     Prepare(shown);
-    const RowMask differed = Best(shown, want, out, costs, caps, false, rows, work_, trial_, best_);
+    const RowMask differed = Best(shown, want, out, costs, caps, false, rows, work_, trial_, best_, prune_);
     // Elsewhere both are as they were, and were alike.
     stale_ = DifferingRows(shown, want, differed | shown.Changed());
     want.ClearChanged();
@@ -834,7 +969,7 @@ void LeanTrack::Repaint(TermModel& shown, TermModel& want, std::string& out, con
 {
     CancelSequence(shown, out);
     Prepare(shown);
-    Best(shown, want, out, costs, caps, true, kAllRows, work_, trial_, best_);
+    Best(shown, want, out, costs, caps, true, kAllRows, work_, trial_, best_, prune_);
     stale_ = DifferingRows(shown, want, kAllRows);
     want.ClearChanged();
 }

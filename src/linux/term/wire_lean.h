@@ -48,6 +48,9 @@ public:
     // Every row compared at every update, as LeanUpdate does: what the
     // tracking is checked against.
     void CompareAll(bool on) { compare_all_ = on; }
+    // Every strategy tried, even one that cannot be shorter than another
+    // already tried: what the search's shortcuts are checked against.
+    void PruneNothing(bool on) { prune_ = !on; }
 
 private:
     void Prepare(TermModel& shown);
@@ -58,6 +61,7 @@ private:
     TermModel work_{0};
     std::string trial_, best_;  // kept for their room
     bool compare_all_ = false;
+    bool prune_ = true;
 };
 
 // The pen of a terminal in an unknown state: only a reset gets anywhere.

@@ -419,8 +419,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleKey{{26}, 26}, ConsoleKey{{255}, 255},
                       ConsoleKey{{0, 72}, 0x5B41}, ConsoleKey{{0, 80}, 0x5B42},
                       ConsoleKey{{0, 77}, 0x5B43}, ConsoleKey{{0, 75}, 0x5B44},
-                      ConsoleKey{{0, 65}, 0x5B41}, ConsoleKey{{0, 66}, 0x5B42},
-                      ConsoleKey{{0, 67}, 0x5B43}, ConsoleKey{{0, 68}, 0x5B44},
                       ConsoleKey{{0, 59}, 0x5B3B}, ConsoleKey{{0, 71}, 0x5B47},
                       ConsoleKey{{0, 83}, 0x5B53}, ConsoleKey{{0, 134}, 0x5B86}));
 
@@ -433,6 +431,29 @@ TEST_F(LinkTest, ConsoleModeNeverDeliversTheRawCursorScanCodes)
     for (int i = 0; i < 4; ++i)
         got.push_back(RxChar());
     EXPECT_EQ(got, (std::vector<KeyCode>{0x5B41, 0x5B42, 0x5B43, 0x5B44}));
+}
+
+// Their codes would be Up, Down, Right and Left: they are no keys, and the
+// wait goes on to the next key, or to the end of a timed wait's limit.
+TEST_F(LinkTest, ConsoleF7ToF10AreNoKeys)
+{
+    SetCOM(4, 12);
+    for (int scan : {65, 66, 67, 68})
+        plat.ExtKey(scan);
+    plat.Key('a');
+    EXPECT_EQ(RxChar(), 'a');
+    EXPECT_TRUE(plat.keys.empty());
+
+    for (int scan : {65, 68})
+        plat.ExtKey(scan);
+    plat.ExtKey(72);
+    EXPECT_EQ(RxCharWithin(100), 0x5B41) << "F7, F10, then Up";
+
+    plat.now_us = 0;
+    plat.ExtKey(67);
+    EXPECT_EQ(RxCharWithin(100), kKeyNone) << "F9 alone";
+    EXPECT_EQ(plat.now_us, 100'000u);
+    EXPECT_TRUE(plat.keys.empty());
 }
 
 // --- os_printf -----------------------------------------------------------

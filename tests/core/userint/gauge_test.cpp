@@ -158,6 +158,19 @@ TEST_F(GaugeTest, AClosedGaugeTakesNoCalls)
     EXPECT_EQ(LiveBlocks(), 1);
 }
 
+TEST_F(GaugeTest, OnceTheSessionHasEndedSettingTheGaugeSaysSo)
+{
+    GaugeBox g;
+    ASSERT_EQ(WinGaugeOpen(&g, 10, 8, 30, "[ Update ]", "Writing"), 0);
+    fake.ended = true;
+    EXPECT_EQ(WinGaugeSet(&g, 40), kResultHangup);
+    EXPECT_EQ(g.percent, 40) << "the gauge still follows the program";
+    EXPECT_EQ(WinGaugeText(&g, "Verifying"), kResultHangup);
+    WinGaugeClose(&g);
+    EXPECT_EQ(g.win, nullptr);
+    EXPECT_EQ(LiveBlocks(), 1);
+}
+
 struct BadGauge {
     const char* name;
     int16_t x, y, width;

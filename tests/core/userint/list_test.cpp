@@ -436,6 +436,36 @@ TEST_F(ListTest, RepaintKeysRepaintTheScreenWithTheBoxAndKeepItOpen)
     EXPECT_BYTES(repaint.substr(repaint.size() - Pos(5, 23).size()), Pos(5, 23)) << "the cursor back after the pointer";
 }
 
+// The session ends as the last key typed is read: the list returns at once,
+// the caller's data as it was, nothing more read.
+TEST_F(ListTest, WhenTheSessionEndsTheListsReturnWithTheDataAsItWas)
+{
+    const ListBox list = FruitList();
+    const ScreenCells before = Now();
+    for (int run = 0; run < 2; ++run) {
+        Press({kKeyDown, ' ', kKeyEnd, 'x'});
+        const size_t reads = fake.at_key.size() + 3;
+        fake.ended = false;
+        fake.on_getch = [&] {
+            if (fake.at_key.size() == reads)
+                fake.ended = true;
+        };
+        std::vector<uint8_t> ticked = kStart;
+        int16_t chosen = 2;
+        EXPECT_EQ(run == 0 ? WinCheckList(&list, ticked.data()) : WinRadioList(&list, &chosen), kResultHangup);
+        EXPECT_EQ(ticked, kStart);
+        EXPECT_EQ(chosen, 2);
+        EXPECT_EQ(fake.at_key.size(), reads) << "nothing read after the end";
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(LiveBlocks(), 1);
+        fake.keys.clear();
+    }
+    fake.ended = true;
+    std::vector<uint8_t> ticked = kStart;
+    EXPECT_EQ(WinCheckList(&list, ticked.data()), kResultHangup) << "ended before it opened";
+    EXPECT_EQ(LiveBlocks(), 1);
+}
+
 struct BadCase {
     const char* name;
     std::function<int16_t(std::vector<uint8_t>&, int16_t&)> run;

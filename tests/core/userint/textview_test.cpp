@@ -223,13 +223,16 @@ TEST_F(TextViewTest, ATextWithMoreLinesThanSixteenBitsCountAndALineLongerThanAny
     std::vector<std::string> last = Range(39992, 8, "Line %05d");
     last.push_back(std::string(kCols, 'w'));
     EXPECT_EQ(Text(fake.at_key[1], kBox), Drawn("[ Log ]", last, 100));
-    // Right stops at the last columns shown: 32736 + 35 reaches column 32767,
-    // past which nothing is shown (the '!' at 100000 never).
+    // Right moves by 8 columns until the last shown is column 32766, past
+    // which nothing is shown (the '!' at 100000 never): from 32728 the 4092nd
+    // Right goes to 32732, and then no key moves it.
     std::vector<std::string> far(kRows);
-    far.back() = std::string(31, 'w');
+    far.back() = std::string(kCols, 'w');
     EXPECT_EQ(Text(fake.at_key.back(), kBox), Drawn("[ Log ]", far, 100));
-    EXPECT_EQ(Text(fake.at_key[4093], kBox), Text(fake.at_key.back(), kBox));
-    EXPECT_NE(Text(fake.at_key[4092], kBox), Text(fake.at_key.back(), kBox));
+    const auto steps = Steps();
+    EXPECT_NE(steps[4093], "") << "the 4092nd Right";
+    EXPECT_EQ(steps[4094], "") << "the 4093rd Right moves nothing";
+    EXPECT_EQ(steps[4101], "");
     EXPECT_EQ(LiveBlocks(), 1);
 }
 
@@ -322,6 +325,22 @@ TEST_F(TextFollowTest, ALineAppendedBelowAShortTextSendsOnlyItself)
     EXPECT_NE(step.find(added), std::string::npos);
     EXPECT_EQ(step.find("first", step.find(added)), std::string::npos) << "the first line not sent again";
     ExpectTerminalFollows();
+}
+
+TEST_F(TextViewTest, WhenTheSessionEndsTheViewerReturns)
+{
+    const std::string text = Numbered(40);
+    TextView view = View(text.c_str());
+    const ScreenCells before = Now();
+    Press({kKeyDown, kKeyPageDown, 'x'});
+    fake.on_getch = [&] {
+        if (fake.at_key.size() == 2)
+            fake.ended = true;
+    };
+    EXPECT_EQ(WinTextViewer(&view), kResultHangup);
+    EXPECT_EQ(fake.at_key.size(), 2u);
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(LiveBlocks(), 1);
 }
 
 struct BadView {
