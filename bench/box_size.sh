@@ -4,7 +4,8 @@
 # runtime linked in, against whiptail with the shared libraries it loads
 # besides the C library (newt, S-Lang, popt), as the dynamic loader finds
 # them; `size`, bytes, code including read-only data. Prints the README's
-# table; whiptail missing is said on a line of its own.
+# table and the target (korvel-box's code under a tenth of theirs; exits 1
+# when missed); whiptail missing is said on a line of its own.
 # Usage: bench/box_size.sh [work dir]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,3 +46,10 @@ for f in "${files[@]}"; do
 done
 row "whiptail with its libraries" "$t" "$d" "$b"
 printf '| korvel-box against them | %s.%s %% | | |\n' $((text * 100 / t)) $(((text * 1000 / t) % 10))
+# The target: korvel-box's code under a tenth of theirs.
+if [ $((text * 10)) -lt "$t" ]; then
+    echo "under a tenth of whiptail's code: ok"
+else
+    echo "under a tenth of whiptail's code: MISSED"
+    exit 1
+fi
