@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The boxes of korvel-box, drawn by the library on the console it was
 // started on.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel-box: whiptail's command line for shell scripts, drawn by korvel.
 #include <fcntl.h>
 #include <sys/ioctl.h>

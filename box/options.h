@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel-box's command line, as whiptail takes it: the options, one box and
 // its words. A pure function of the arguments, so that it can be tested
 // without a terminal.

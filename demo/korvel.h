@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Declarations shared by the demonstration program's modules: the entry, the
 // status line, and the menus and actions of the main menu and the sub-menu.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A device set-up tool in C, made of the library's dialogs: a form for the
  * network settings with checks, a check list of services, a radio list of
  * baud rates, an input box for the device's name, a firmware update with a

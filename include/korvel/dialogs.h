@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The dialogs that configuration tools are made of: check and radio lists,
  * input boxes, forms, gauges and text viewers. Usable from C and C++.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Shared types of korvel: cells, screens, windows, menus, key codes and the
  * attribute bits. Usable from C (C11) and C++ (C++11 and later).
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The few C library and C++ runtime functions that the library and a port
 // need when there is no C library: the compiler emits calls to the memory
 // functions, and the Platform's virtual destructor and pure functions name

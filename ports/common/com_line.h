@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A COM line as the library reaches it through PortIn and PortOut: the
 // UART's 8250 registers as they are, but for the data register, where the
 // remote terminal's character set applies, as on a Linux line

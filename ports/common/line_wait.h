@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // How a port waits on its lines, as the Linux lines do: after an Escape the
 // rest of a key may take up to the escape window (never less than the
 // library's own wait), and the wait ends as soon as the next byte is there.

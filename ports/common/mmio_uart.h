@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An 8250-family UART whose registers are bytes in memory, one after the
 // other (a 16550 or the ns16550a of many SoCs), as ComLine reaches it.
 #pragma once

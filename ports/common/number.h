@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A decimal number into a text buffer, NUL-terminated: a port's closing and
 // heap lines, with no C library to format them.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Arm's PL011 UART (Stellaris and Tiva parts, most Arm SoCs) as the 8250
 // the library drives: In and Out take the 8250's register offsets and
 // values, and turn them into the PL011's registers. What an 8250 holds that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the UART wrappers share: 32-bit registers in memory, and the 8250's
 // bits beyond those of korvel/uart.h that a wrapper shows.
 #pragma once

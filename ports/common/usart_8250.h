@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An STM32 USART (F1, F2, F4: SR, DR, BRR, CR1 to CR3) as the 8250 the
 // library drives: In and Out take the 8250's register offsets and values.
 // The USART has no divisor latch, no line control byte and no modem

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "cortex_m.h"
 
 namespace cm {

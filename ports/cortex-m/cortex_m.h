@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the Cortex-M boards share: the core's own registers (SysTick, the
 // interrupt controller), a millisecond clock on SysTick that runs with no
 // tick while nothing waits on it, the sleep between interrupts, and the end

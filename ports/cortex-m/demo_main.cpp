@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The demonstration as a board's program: on COM1 at once, no dialogue. A
 // confirmed Exit is its normal end, as on Linux.
 #include "korvel.h"

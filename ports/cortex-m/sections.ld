@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The sections of a Cortex-M kernel, after the board's MEMORY (FLASH and
  * RAM): the vector table first in flash, then the code and the constants;
  * the initialised data in RAM with its copy in flash; the zeroed data; the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The platform of a Cortex-M board whose only terminal is one UART, shown
 // to the library as COM1 through a wrapper that makes it an 8250 (the
 // board's Uart: Start, In, Out with the 8250's offsets): no local screen

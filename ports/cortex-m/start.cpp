@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The start of a Cortex-M board: the vector table at the start of flash
 // (the stack's top, then the handlers), the reset handler that copies the
 // initialised data into RAM and zeroes the rest, and the handlers: SysTick

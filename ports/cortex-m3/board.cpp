@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel on QEMU's lm3s6965evb: a Stellaris LM3S6965 (Cortex-M3, 256 KiB of
 // flash, 64 KiB of RAM). Its UART0 is a PL011, shown to the library as
 // COM1's 8250 by bare::Pl011As8250; the program (the demonstration, or an

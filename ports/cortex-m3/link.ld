@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The LM3S6965 of QEMU's lm3s6965evb: 256 KiB of flash at 0, 64 KiB of RAM. */
 MEMORY
 {

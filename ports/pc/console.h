@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The PC's local console: VGA text mode at 0xB8000 (80 x 25 cells of a code
 // page 437 glyph and an attribute) behind a small ANSI interpreter for what
 // the library sends, and the PS/2 keyboard in scan code set 1.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel on a bare PC: the platform for the library (the console on the VGA
 // screen and the PS/2 keyboard, COM1 to COM4 as the real UARTs, the clock
 // from the PIT), and the kernel's entry that runs the demonstration program.

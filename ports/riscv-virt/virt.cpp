@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel on QEMU's RISC-V virt board: its ns16550a at 0x10000000 has the
 // PC UART's registers, so the library's own 8250 code drives it as COM1; the
 // clock is the CLINT's mtime. There is no local screen or keyboard: the

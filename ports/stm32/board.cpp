@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // korvel on QEMU's netduinoplus2: an STM32F405 (Cortex-M4, 1 MiB of flash,
 // 128 KiB of RAM). Its USART1 (SR, DR, BRR) is shown to the library as
 // COM1's 8250 by bare::UsartAs8250; the program (the demonstration, or an

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // How a terminal shows the library's code page 437 bytes, one byte at a
 // time and with no allocation, for the Linux platform's terminals and lines
 // and the bare ports' COM lines alike: as they are, for a code page 437

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Code page 437 as Unicode code points: the one table of the library and its
 // platforms, for their conversions to and from UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A decimal integer written at p, as printf's %d writes it; returns the end.
 // Smaller than std::to_chars, whose other bases come along with it.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The wait after an ESC on a line. The library reads ESC, waits its short
 // BaudDelay and looks once for the next byte: right for a 9600-baud wire,
 // too short for ptys, USB adapters and networks, where the bytes of one key

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What a UTF-8 terminal types, as the library reads it: each character as
 // its code page 437 byte. A character code page 437 lacks, and every broken
 // piece of UTF-8, is dropped: the library never sees it. ASCII, control

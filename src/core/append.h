@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Escape sequences written into a caller's buffer, for the rendering and for
 // putting the cursor and pen back after the idle hook.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "cp437_unicode.h"
 #include "korvel/rxtx.h"
 #include "utf8.h"

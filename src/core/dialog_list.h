@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What check lists and radio lists share: the box, the lines with their
 // marks, the keys that move the highlight and the scrolling of a list longer
 // than its box. Each list keeps its marks itself and acts on the keys that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // How the dialogs look: one place, so that they look alike.
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "dialog_send.h"
 
 #include "korvel/userint.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Sending what a dialog changed in a row of its window: only the cells that
 // differ from before, so that a step of a gauge or a changed text costs the
 // cells it changed in either wire mode.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The one-line field editor of the input box and the form, and what both
 // need around it: their key reader and sending only the cells a key changed.
 #pragma once

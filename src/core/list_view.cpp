@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "list_view.h"
 
 #include "frame.h"

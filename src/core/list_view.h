@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The lines of a list that a window shows when they do not all fit on the
 // screen: which of them are in view, the marks on the frame that tell what
 // is out of view, and how the slice is sent. Menus cut to the screen and the

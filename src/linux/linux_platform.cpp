@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "linux_platform.h"
 
 #include <sys/ioctl.h>

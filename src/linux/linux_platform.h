@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The platform on Linux: the local terminal (raw mode, key sequences decoded
 // into PC keys, code page 437 shown as UTF-8 where the locale wants it,
 // output written in batches) and emulated 8250 UARTs on real lines.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "uart8250.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An 8250 UART emulated on a real line. The program's register reads and
 // writes keep their meaning; the emulation carries them out on a terminal
 // device (raw, speed and frame from the registers, flow control as set) or on

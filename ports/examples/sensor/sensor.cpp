@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A sensor board's settings on its serial line: the reading live in the
 // status line (the idle hook redraws it while any menu, box or line input
 // waits), the set point typed in and checked, the units chosen from a pick

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "key_normaliser.h"
 
 namespace plat {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // How a terminal shows the library's code page 437 bytes: as they are, for
 // a code page 437 terminal; turned into UTF-8; or, for a terminal that has
 // neither, line drawing through the DEC special graphics set and everything

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "cp437_fallback.h"
 
 namespace plat {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Code page 437 on a terminal that has neither it nor UTF-8: line drawing
 // through the DEC special graphics set, everything else as its closest ASCII.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A stand-in for the host C library's bits/floatn.h, whose x86 copy gives
  * any GCC the __float128 type, which GCC for Arm has not. The bare builds
  * use no floating point. */
