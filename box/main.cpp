@@ -92,8 +92,11 @@ void WriteAll(int fd, const std::string& s)
     }
 }
 
-int Refuse(const std::string& why, int status)
+int Refuse(std::string why, int status)
 {
+    for (char& c : why)  // one line, whatever the names in it hold
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     std::fprintf(stderr, "korvel-box: %s\n", why.c_str());
     return status;
 }

@@ -82,7 +82,15 @@ bool Number(const std::string& word, int* out)
     return true;
 }
 
-Parsed Fail(int status, std::string why) { return Parsed{false, status, std::move(why)}; }
+// The reason names the script's words: a control character in one is shown
+// as '?', so that the reason stays one line.
+Parsed Fail(int status, std::string why)
+{
+    for (char& c : why)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return Parsed{false, status, std::move(why)};
+}
 
 }  // namespace
 

@@ -98,6 +98,10 @@ TEST(BoxOptions, BadArgumentsGiveWhiptailsStatus)
         EXPECT_NE(p.why.find(c.why), std::string::npos) << all << ": " << p.why;
         EXPECT_EQ(p.why.find('\n'), std::string::npos) << all;
     }
+    // A reason that names a word with a newline in it stays one line.
+    Request bad;
+    const box::Parsed nl = Of({"--msgbox", "hi", "1\n2", "5"}, &bad);
+    EXPECT_EQ(nl.why, "--msgbox: the height is not a number: 1?2");
     // --title takes the next word whatever it is, so no box is left.
     Request r;
     EXPECT_EQ(Of({"--title", "--msgbox", "hi", "0", "0"}, &r).status, 255);
