@@ -14,7 +14,7 @@ const char kLabels[] = "LLLLLLLLLLLLLLLLLLLL";
 const char* NoZ(const FormField*, const char* text) { return std::strchr(text, 'z') != nullptr ? "no z" : nullptr; }
 const char* NotEmpty(const FormField*, const char* text) { return text[0] == '\0' ? "" : nullptr; }
 
-struct Spec {
+struct FieldPlan {
     FormField field;
     std::vector<char> buffer;
     std::vector<char> was;
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto x = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
     const auto y = static_cast<int16_t>(in.Byte() % 26);
     const auto count = static_cast<int16_t>(in.Byte() % 23) - 1;
-    std::vector<Spec> specs(count > 0 ? static_cast<size_t>(count) : 0);
-    for (Spec& s : specs) {
+    std::vector<FieldPlan> plans(count > 0 ? static_cast<size_t>(count) : 0);
+    for (FieldPlan& s : plans) {
         FormField& f = s.field;
         f.kind = static_cast<uint8_t>(in.Byte() % 5);
         f.label = kLabels + sizeof kLabels - 1 - in.Byte() % (sizeof kLabels);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.check = check == 1 ? NoZ : check == 2 ? NotEmpty : nullptr;
     }
     std::vector<FormField> fields;
-    for (const Spec& s : specs)
+    for (const FieldPlan& s : plans)
         fields.push_back(s.field);
     const std::vector<FormField> fields_were = fields;
     const std::string keys = in.Rest();
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Check(desk.SentNothing());
     }
     fuzz::Check(r == 0 || r == -1 || r == kResultCancel || r == kResultHangup);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const FieldPlan& s = plans[i];
         const FormField& f = fields[i];
         const FormField& was = fields_were[i];
         if (r != 0) {
