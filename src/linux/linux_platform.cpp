@@ -260,7 +260,7 @@ std::string LinuxPlatform::TooSmall()
     winsize ws{};
     if (ioctl(out_.fd(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
         return {};
-    screen_.SetColumns(ws.ws_col);
+    screen_.SetWindow(ws.ws_col, ws.ws_row);
     if (ws.ws_col >= kMinCols && ws.ws_row >= kMinRows)
         return {};
     return std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row);

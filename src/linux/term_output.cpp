@@ -59,6 +59,25 @@ void TermOutput::Put(const char* p, size_t n)
         Put(static_cast<uint8_t>(p[i]));
 }
 
+void TermOutput::SetWindow(int cols, int rows)
+{
+    caps_.wraps = cols == TermModel::kCols;
+    // Narrower or shorter than the screen, the output is held: the models
+    // keep their size.
+    const int use_cols = cols >= TermModel::kCols ? cols : 0;
+    const int use_rows = rows >= kMinWindowRows ? rows : 0;
+    if (use_rows == 0 && use_cols == 0)
+        return;
+    const bool same = model_.WindowCols() == std::max(use_cols, TermModel::kCols) &&
+                      (use_rows == 0 || model_.WindowRows() == use_rows);
+    model_.SetWindow(use_cols, use_rows);
+    shown_.SetWindow(use_cols, use_rows);
+    if (!same) {
+        shown_.MarkUnknown();
+        invalid_ = true;
+    }
+}
+
 void TermOutput::PutOutside(const char* p, size_t n)
 {
     Emit(std::string_view(p, n), LowBytes::kControls);

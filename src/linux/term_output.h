@@ -73,13 +73,18 @@ public:
     // Before exit: the character set the terminal had at start.
     void Finish();
 
-    // The terminal's width, when known: at exactly the screen's a full row
-    // may wrap to the next; any other, or unknown (0), it never does.
-    void SetColumns(int cols) { caps_.wraps = cols == TermModel::kCols; }
+    // The terminal's window, when known (0: not known): at exactly the
+    // screen's width a full row may wrap to the next; any other, or
+    // unknown, it never does. A window of 24 rows or more is what the
+    // models cover, up to 25, and what lies beyond (the margins) shows in
+    // lean mode what the library's erases painted there, as in pass mode.
+    // A window that changed is repainted at the next flush.
+    void SetWindow(int cols, int rows);
     // What the terminal does beyond the baseline, from the next flush on
-    // (its width stays as SetColumns found it).
+    // (its width stays as SetWindow found it).
     void SetCaps(TermCaps caps) { caps_ = {caps.rep, caps.ech, caps_.wraps}; }
     bool lean() const { return wire_ == Wire::kLean; }
+    static constexpr int kMinWindowRows = 24;
     size_t Pending() const { return out_->Pending(); }
     // On the way out: a failed write is not reported, and nothing waits for
     // the line any more.

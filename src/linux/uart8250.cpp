@@ -1,6 +1,7 @@
 #include "uart8250.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,6 +184,10 @@ void Uart8250::Open()
         writer_ = own_writer_.get();
     }
     out_ = std::make_unique<TermOutput>(writer_, line_.charset, line_.wire, 24, line_.caps);
+    // A terminal device may know its window (a pty whose far end set it).
+    if (winsize ws{}; line_.kind() != LineKind::kTelnet && isatty(writer_->fd()) != 0 &&
+                      ioctl(writer_->fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0 && ws.ws_row != 0)
+        out_->SetWindow(ws.ws_col, ws.ws_row);
     out_->SetPaced(line_.wire == Wire::kLean);
     writer_->SetDrain(in_);
     if (line_.kind() == LineKind::kTelnet && in_->telnet() != nullptr) {
@@ -266,7 +271,7 @@ void Uart8250::CheckWindow()
     window_changes_ = t->WindowChanges();
     // Full rows may wrap by themselves only in a window exactly as wide as
     // the screen; a window of unknown width (0) never wraps.
-    out_->SetColumns(t->Window().width);
+    out_->SetWindow(t->Window().width, t->Window().height);
     auto size_of = [](WindowSize w) { return std::to_string(w.width) + "x" + std::to_string(w.height); };
     if (first && !keyed_ && WindowBelow(t->FirstWindow(), kMinCols, kMinRows)) {
         const std::string size = size_of(t->FirstWindow());

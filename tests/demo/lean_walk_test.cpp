@@ -33,15 +33,30 @@ bool ShowsSame(const Look& a, const Look& b)
     return a == b;
 }
 
+// A terminal window: columns and rows.
+struct Window {
+    int cols = kTermCols;
+    int rows = kTermRows;
+};
+
 class LeanMirror {
 public:
-    LeanMirror(KorvelRun& run, plat::TermCaps caps) : run_(run), caps_(caps) { shown_.MarkUnknown(); }
+    LeanMirror(KorvelRun& run, plat::TermCaps caps, Window window)
+        : run_(run), caps_(caps), pass_(window.rows, window.cols), term_(window.rows, window.cols),
+          other_(window.cols != kTermCols || window.rows != kTermRows)
+    {
+        shown_.MarkUnknown();
+        SetWindow(want_, window);
+        SetWindow(shown_, window);
+    }
 
     // What a flush point does: bring the lean terminal up to the model.
     void Flush(bool refresh)
     {
         const std::string& sent = run_.Sent();
-        want_.Feed(std::span(reinterpret_cast<const uint8_t*>(sent.data()) + fed_, sent.size() - fed_));
+        const std::string_view fresh = std::string_view(sent).substr(fed_);
+        want_.Feed(std::span(reinterpret_cast<const uint8_t*>(fresh.data()), fresh.size()));
+        pass_.Feed(fresh);
         fed_ = sent.size();
         unknown_ += want_.Unknown();
         std::string out;
@@ -58,6 +73,24 @@ public:
         Compare();
     }
 
+    // The user resizes the window: both modes repaint from the model, as
+    // the platform does when it learns the new size.
+    void Resize(Window window)
+    {
+        other_ = true;
+        pass_.Resize(window.rows, window.cols);
+        term_.Resize(window.rows, window.cols);
+        SetWindow(want_, window);
+        SetWindow(shown_, window);
+        shown_.MarkUnknown();
+        std::string out;
+        plat::LeanRepaint(shown_, want_, out, kCosts, caps_);
+        pass_.Feed(out);
+        term_.Feed(out);
+        ++resizes;
+        Compare();
+    }
+
     // At the program's start the terminal holds what an earlier run left.
     void Restart() { fed_ = run_.Sent().size(); }
 
@@ -65,38 +98,46 @@ public:
     int reps = 0;    // REP sequences sent
     int erases = 0;  // ECH sequences sent
     int flushes = 0;
+    int resizes = 0;
     int mismatches = 0;
     int unknown_ = 0;
     std::string first_mismatch;
 
 private:
+    static void SetWindow(plat::TermModel& m, Window w) { m.SetWindow(w.cols, w.rows); }
+
+    // The library's own output: the program's terminal in the usual
+    // window, one of the window's size fed the same bytes in another.
+    const Terminal& Pass() const { return other_ ? pass_ : run_.term; }
+
     void Compare()
     {
+        const Terminal& pass = Pass();
         std::string report;
         int bad = 0;
-        for (int r = 0; r < kTermRows; ++r)
-            for (int c = 0; c < kTermCols; ++c)
-                if (!ShowsSame(run_.term.At(r, c), term_.At(r, c)) && ++bad <= 8)
+        for (int r = 0; r < pass.Rows(); ++r)
+            for (int c = 0; c < pass.Cols(); ++c)
+                if (!ShowsSame(pass.At(r, c), term_.At(r, c)) && ++bad <= 8)
                     report += "  row " + std::to_string(r) + " col " + std::to_string(c) + ": pass " +
-                              Describe(run_.term.At(r, c)) + ", lean " + Describe(term_.At(r, c)) + "\n";
-        if (run_.term.CursorRow() != term_.CursorRow() || run_.term.CursorCol() != term_.CursorCol()) {
+                              Describe(pass.At(r, c)) + ", lean " + Describe(term_.At(r, c)) + "\n";
+        if (pass.CursorRow() != term_.CursorRow() || pass.CursorCol() != term_.CursorCol()) {
             ++bad;
-            report += "  cursor: pass " + std::to_string(run_.term.CursorRow()) + "," +
-                      std::to_string(run_.term.CursorCol()) + ", lean " + std::to_string(term_.CursorRow()) + "," +
-                      std::to_string(term_.CursorCol()) + "\n";
+            report += "  cursor: pass " + std::to_string(pass.CursorRow()) + "," + std::to_string(pass.CursorCol()) +
+                      ", lean " + std::to_string(term_.CursorRow()) + "," + std::to_string(term_.CursorCol()) + "\n";
         }
         if (bad == 0)
             return;
         if (++mismatches == 1)
-            first_mismatch = "flush " + std::to_string(flushes) + ", " + std::to_string(bad) + " differences\n" +
-                             report + "pass:\n" + run_.TermRows(0, kTermRows - 1) + "lean:\n" + LeanRows();
+            first_mismatch = "flush " + std::to_string(flushes) + " in " + std::to_string(pass.Cols()) + "x" +
+                             std::to_string(pass.Rows()) + ", " + std::to_string(bad) + " differences\n" + report +
+                             "pass:\n" + Rows(pass) + "lean:\n" + Rows(term_);
     }
 
-    std::string LeanRows() const
+    static std::string Rows(const Terminal& t)
     {
         std::string s;
-        for (int r = 0; r < kTermRows; ++r)
-            s += term_.Text(r) + "\n";
+        for (int r = 0; r < t.Rows(); ++r)
+            s += t.Text(r) + "\n";
         return s;
     }
 
@@ -105,7 +146,9 @@ private:
     plat::TermCaps caps_;
     plat::TermModel want_{kTermRows};
     plat::TermModel shown_{kTermRows};
+    Terminal pass_;
     Terminal term_;
+    bool other_;
     size_t fed_ = 0;
 };
 
@@ -114,6 +157,9 @@ struct WalkCase {
     KorvelRun::Line line;
     std::initializer_list<std::optional<int16_t>> answers;
     plat::TermCaps caps = {};
+    // The window, and those it is resized to in turn every 250 flushes.
+    Window window = {};
+    std::vector<Window> resizes = {};
 };
 
 void LeanWalk(const WalkCase& c)
@@ -133,12 +179,15 @@ void LeanWalk(const WalkCase& c)
         int colour_waits = 0;
         int mono_waits = 0;
         KorvelRun run(c.line);
-        LeanMirror mirror(run, c.caps);
+        LeanMirror mirror(run, c.caps, c.window);
+        size_t next_window = 0;
         run.at_wait = [&] {
             if (run.TypedAhead())
                 return;  // keys typed ahead: no flush before they are read
             run.fake.ClearLog();  // the line's register log would only grow
             mirror.Flush(refresh);
+            if (next_window < c.resizes.size() && mirror.flushes % 250 == 0)
+                mirror.Resize(c.resizes[next_window++]);
             refresh = false;
             (Colormode != 0 ? colour_waits : mono_waits) += 1;
             if (sent < kBudget) {
@@ -170,6 +219,7 @@ void LeanWalk(const WalkCase& c)
                 break;
         }
         EXPECT_EQ(mirror.mismatches, 0) << mirror.first_mismatch;
+        EXPECT_EQ(mirror.resizes, static_cast<int>(c.resizes.size()));
         EXPECT_EQ(mirror.unknown_, 0) << "the library sent something the model does not follow";
         EXPECT_GT(colour_waits, 100);
         EXPECT_GT(mono_waits, 100) << "the walk reaches black and white";
@@ -210,6 +260,21 @@ TEST(KorvelLeanWalk, WithRepAndEchLeanOutputShowsWhatThePassOutputShowsAtEveryWa
     LeanWalk({"console, REP and ECH", KorvelRun::Line::kConsole, {1}, {true, true, true}});
     LeanWalk({"serial line, REP and ECH", KorvelRun::Line::kCom1, {2, 1}, {true, true, false}});
     LeanWalk({"console, REP only", KorvelRun::Line::kConsole, {1}, {true, false, true}});
+}
+
+// Beyond 80 columns and the screen's rows the terminal shows what the
+// library's erases painted there; lean output paints the same, and again
+// after the window is resized.
+TEST(KorvelLeanWalk, InALargerWindowLeanOutputShowsWhatThePassOutputShowsThereToo)
+{
+    const plat::TermCaps wide{true, true, false};
+    LeanWalk({"console, 80x25", KorvelRun::Line::kConsole, {1}, {false, false, true}, {80, 25}});
+    LeanWalk({"serial line, 120x30", KorvelRun::Line::kCom1, {2, 1}, {}, {120, 30}});
+    LeanWalk({"console, 200x60, REP and ECH", KorvelRun::Line::kConsole, {1}, wide, {200, 60}});
+    LeanWalk({"console, resized", KorvelRun::Line::kConsole, {1}, {},
+              {80, 24}, {{120, 30}, {80, 25}, {200, 60}, {81, 24}, {80, 24}, {132, 43}}});
+    LeanWalk({"serial line, resized, REP and ECH", KorvelRun::Line::kCom1, {2, 1}, wide,
+              {120, 30}, {{80, 25}, {100, 24}, {80, 24}, {200, 60}}});
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ Look Rendered(Cell cell, bool colour)
     return look;
 }
 
-Terminal::Terminal() : vt_(vterm_new(kTermRows, kTermCols))
+Terminal::Terminal() : Terminal(kTermRows, kTermCols) {}
+
+Terminal::Terminal(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols))
 {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
@@ -79,9 +81,16 @@ Look Terminal::At(int row, int col) const
 std::string Terminal::Text(int row, int col, int len) const
 {
     std::string s;
-    for (int c = col; c < col + len && c < kTermCols; ++c)
+    for (int c = col; c < col + len && c < cols_; ++c)
         s += Utf8(At(row, c).ch);
     return s;
+}
+
+void Terminal::Resize(int rows, int cols)
+{
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
 }
 
 int Terminal::CursorRow() const

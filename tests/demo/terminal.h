@@ -38,6 +38,8 @@ Look Rendered(Cell cell, bool colour);
 class Terminal {
 public:
     Terminal();
+    // A window of another size.
+    Terminal(int rows, int cols);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -49,8 +51,14 @@ public:
     std::string Text(int row, int col = 0, int len = kTermCols) const;
     int CursorRow() const;
     int CursorCol() const;
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    // The window resized, as a terminal emulator's user resizes it.
+    void Resize(int rows, int cols);
 
 private:
+    int rows_ = kTermRows;
+    int cols_ = kTermCols;
     VTerm* vt_;
     VTermScreen* screen_;
 };

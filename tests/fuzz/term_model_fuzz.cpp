@@ -6,6 +6,7 @@
 // is, and a byte the scanner calls text becomes the cell the model writes.
 // Then the stream in pieces, an update after each: updates that look only
 // at the rows that changed must send what updates comparing every row send.
+// The terminal's window is the screen's or larger, with margins.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,19 @@ void Check(bool ok)
 {
     if (!ok)
         std::abort();
+}
+
+struct Window {
+    int cols, rows;
+};
+
+// A model of `rows` in a window of the screen's size (0 x 0) or larger.
+plat::TermModel Model(int rows, plat::LowBytes low, Window w)
+{
+    plat::TermModel m(rows, low);
+    if (w.cols != 0)
+        m.SetWindow(w.cols, w.rows);
+    return m;
 }
 
 void CheckScan(const plat::TermModel& start, std::span<const uint8_t> bytes)
@@ -43,17 +57,17 @@ void CheckScan(const plat::TermModel& start, std::span<const uint8_t> bytes)
 
 // Updates after each piece of the stream, the pieces cut where the stream's
 // bytes say: tracked, tracked comparing every row, and the plain update.
-void CheckTracked(int rows, plat::LowBytes low, std::span<const uint8_t> bytes, plat::TermCaps caps)
+void CheckTracked(int rows, plat::LowBytes low, Window w, std::span<const uint8_t> bytes, plat::TermCaps caps)
 {
     constexpr plat::CharCosts kCosts = plat::OneBytePerChar();
     struct Pair {
         plat::TermModel want, shown;
         plat::LeanTrack track;
     };
-    Pair tracked{plat::TermModel(rows, low), plat::TermModel(rows, low), {}};
+    Pair tracked{Model(rows, low, w), Model(rows, low, w), {}};
     Pair full = tracked;
     full.track.CompareAll(true);
-    plat::TermModel want(rows, low), shown(rows, low);
+    plat::TermModel want = Model(rows, low, w), shown = Model(rows, low, w);
     size_t from = 0;
     for (size_t i = 0; i <= bytes.size(); ++i) {
         // A byte 0xFE ends a piece, and the end of the stream.
@@ -94,10 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const plat::LowBytes low = (data[0] & 0x80) != 0 ? plat::LowBytes::kGlyphs : plat::LowBytes::kControls;
     const size_t split = 2 + (size - 2) * data[1] / 256;
     const std::span<const uint8_t> bytes(data + 2, size - 2);
+    constexpr Window kWindows[8] = {{0, 0}, {80, 25}, {81, 24}, {120, 30}, {200, 60}, {80, 40}, {100, 24}, {0, 0}};
+    const Window window = kWindows[(data[1] >> 2) & 7];
 
-    CheckScan(plat::TermModel(rows, low), bytes);
+    CheckScan(Model(rows, low, window), bytes);
 
-    plat::TermModel earlier(rows, low);
+    plat::TermModel earlier = Model(rows, low, window);
     earlier.Feed(bytes.first(split - 2));
     plat::TermModel want = earlier;
     want.Feed(bytes.subspan(split - 2));
@@ -118,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (replay.Unknown() || !ShowsSame(replay, want) || replay.Pen() != shown.Pen() || !ShowsSame(shown, want))
             std::abort();
     }
-    CheckTracked(rows, low, bytes, {(data[1] & 1) != 0, (data[1] & 1) != 0, (data[1] & 2) != 0});
+    CheckTracked(rows, low, window, bytes, {(data[1] & 1) != 0, (data[1] & 1) != 0, (data[1] & 2) != 0});
     return 0;
 }

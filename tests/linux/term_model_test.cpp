@@ -131,8 +131,8 @@ TEST(TermModel, BottomRightCellDoesNotScrollUntilTheNextCharacter)
 // with the low bytes that are text as their glyphs when the model has them.
 class Vterm {
 public:
-    explicit Vterm(int rows, plat::LowBytes low = plat::LowBytes::kControls)
-        : rows_(rows), low_(low), vt_(vterm_new(rows, 80))
+    explicit Vterm(int rows, plat::LowBytes low = plat::LowBytes::kControls, int cols = 80)
+        : rows_(rows), cols_(cols), low_(low), vt_(vterm_new(rows, cols))
     {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -150,21 +150,69 @@ public:
             utf8 = cp437::ToUtf8(bytes);
         vterm_input_write(vt_, utf8.data(), utf8.size());
     }
-    // The first difference from the model, empty when there is none.
+    void Resize(int rows, int cols)
+    {
+        rows_ = rows;
+        cols_ = cols;
+        vterm_set_size(vt_, rows, cols);
+    }
+    // The first cell of the window that shows otherwise in `other`, or the
+    // cursor; empty when there is none.
+    std::string Differs(const Vterm& other) const
+    {
+        VTermPos a, b;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &a);
+        vterm_state_get_cursorpos(vterm_obtain_state(other.vt_), &b);
+        if (a.row != b.row || a.col != b.col)
+            return "cursor " + std::to_string(a.row) + "," + std::to_string(a.col) + " other " +
+                   std::to_string(b.row) + "," + std::to_string(b.col);
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                const TermCell x = Cell(r, c), y = other.Cell(r, c);
+                if (!plat::LooksSame(x, y))
+                    return "cell " + std::to_string(r) + "," + std::to_string(c) + ": " + std::to_string(x.ch) + "/" +
+                           std::to_string(x.look.bits) + " other " + std::to_string(y.ch) + "/" +
+                           std::to_string(y.look.bits);
+            }
+        return "";
+    }
+    // A cell as the model would hold it (its character as ASCII or '?').
+    TermCell Cell(int r, int c) const
+    {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        auto colour = [](const VTermColor& col, bool is_default) {
+            return static_cast<uint8_t>(is_default ? Look::kDefaultColour : col.indexed.idx);
+        };
+        TermCell got;
+        got.ch = cell.chars[0] == 0 ? ' ' : cell.chars[0] < 0x80 ? static_cast<uint8_t>(cell.chars[0]) : '?';
+        got.look.SetFg(colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)));
+        got.look.SetBg(colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)));
+        got.look.SetBold(cell.attrs.bold != 0);
+        got.look.SetBlink(cell.attrs.blink != 0);
+        got.look.SetReverse(cell.attrs.reverse != 0);
+        return got;
+    }
+
+    // The first difference from the model, empty when there is none. In a
+    // window larger than the model the margins are compared too.
     std::string Differs(const TermModel& m, bool exact) const
     {
         VTermPos pos;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-        if (pos.row != m.Row() || pos.col != m.Col())
+        const int model_col = m.PendingWrap() && m.Wide() ? 80 : m.Col();
+        if (pos.row != m.Row() || pos.col != model_col)
             return "cursor " + std::to_string(pos.row) + "," + std::to_string(pos.col) + " model " +
-                   std::to_string(m.Row()) + "," + std::to_string(m.Col());
+                   std::to_string(m.Row()) + "," + std::to_string(model_col);
         for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < 80; ++c) {
+            for (int c = 0; c < cols_; ++c) {
                 VTermScreenCell cell{};
                 vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
                 TermCell got;
                 char32_t ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-                const TermCell& want = m.At(r, c);
+                const TermCell want = r >= m.Rows() ? TermCell{' ', m.Below()}
+                                      : c >= 80     ? TermCell{' ', m.Right(r)}
+                                                    : m.At(r, c);
                 auto colour = [](const VTermColor& col, bool is_default) {
                     return static_cast<uint8_t>(is_default ? Look::kDefaultColour : col.indexed.idx);
                 };
@@ -176,7 +224,8 @@ public:
                 got.look.SetBlink(cell.attrs.blink != 0);
                 got.look.SetReverse(cell.attrs.reverse != 0);
                 const bool same_char = ch == cp437::Shown(want.ch);
-                if (!same_char || (exact ? got.look != want.look : !plat::LooksSame(got, want)))
+                const bool margin = r >= m.Rows() || c >= 80;
+                if (!same_char || (exact && !margin ? got.look != want.look : !plat::LooksSame(got, want)))
                     return "cell " + std::to_string(r) + "," + std::to_string(c) + " look " +
                            std::to_string(got.look.bits) + " model " + std::to_string(want.look.bits) + " char " +
                            std::to_string(static_cast<uint32_t>(ch)) + " model " + std::to_string(want.ch);
@@ -186,6 +235,7 @@ public:
 
 private:
     int rows_;
+    int cols_;
     plat::LowBytes low_;
     plat::Utf8Output glyphs_;
     VTerm* vt_;
@@ -346,6 +396,147 @@ TEST(TermModel, WithGlyphsAgreesWithLibvtermOnLibraryOutputCellForCell)
 }
 
 
+// Output made to reach the margins of a larger window: positions past the
+// 80th column and below the model's rows, relative moves from and into the
+// column after the 80th, erases to the end of a row, a full row, then
+// characters, backspaces and line feeds from there.
+std::string WindowStream(std::mt19937& rng, int tokens, int window_rows)
+{
+    std::string s;
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < tokens; ++i) {
+        switch (pick(12)) {
+        case 0:
+            s += "\x1B[" + std::to_string(1 + pick(window_rows + 2)) + ";" + std::to_string(78 + pick(6)) + "H";
+            break;
+        case 1:
+            s += "\x1B[" + std::to_string(1 + pick(26)) + ";" + std::to_string(1 + pick(80)) + "H";
+            break;
+        case 2:
+            s += "\x1B[3" + std::to_string(pick(8)) + ";4" + std::to_string(pick(8)) + "m";
+            break;
+        case 3:
+            s += pick(3) == 0 ? "\x1B[m" : pick(2) == 0 ? "\x1B[7m" : "\x1B[1m";
+            break;
+        case 4:
+            s += "\x1B[K";
+            break;
+        case 5:
+            s += pick(10) == 0 ? "\x1B[2J" : "\x1B[" + std::to_string(1 + pick(4)) + "ABCD"[pick(4)];
+            break;
+        case 6:
+            s += pick(3) == 0 ? "\r" : pick(2) == 0 ? "\n" : "\b";
+            break;
+        case 7:
+            s += "\x1B[" + std::to_string(1 + pick(24)) + ";71H0123456789";
+            break;
+        default:
+            for (int k = pick(6); k >= 0; --k)
+                s += "ab \xC4" "\xB3"[pick(5)];
+            break;
+        }
+    }
+    return s;
+}
+
+struct WindowSize {
+    int cols, rows;
+};
+constexpr WindowSize kWindows[] = {{80, 25}, {81, 24}, {120, 30}, {200, 60}, {100, 24}, {80, 40}};
+
+TermModel InWindow(WindowSize w, plat::LowBytes low = plat::LowBytes::kControls)
+{
+    TermModel m(24, low);
+    m.SetWindow(w.cols, w.rows);
+    return m;
+}
+
+// In a window larger than the screen the margins show what the erases
+// painted there, and a position, move or character that would take the
+// cursor elsewhere in them (but to the column after the 80th) is not
+// followed.
+TEST(TermModel, InALargerWindowAgreesWithLibvtermOnTheMarginsToo)
+{
+    std::mt19937 rng(80);
+    int compared = 0;
+    int unknown = 0;
+    for (const WindowSize w : kWindows)
+        for (int round = 0; round < 80; ++round) {
+            SCOPED_TRACE(std::to_string(w.cols) + "x" + std::to_string(w.rows) + " round " + std::to_string(round));
+            TermModel m = InWindow(w);
+            EXPECT_EQ(m.Rows(), std::min(w.rows, 25));
+            Vterm vt(w.rows, plat::LowBytes::kControls, w.cols);
+            for (int chunk = 0; chunk < 10; ++chunk) {
+                const std::string s = WindowStream(rng, 12, w.rows);
+                m.Feed(Bytes(s));
+                vt.Feed(s);
+                if (m.Unknown()) {
+                    ++unknown;
+                    break;
+                }
+                ASSERT_EQ(vt.Differs(m, true), "") << "after " << fake::Escaped(s);
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 800);
+    EXPECT_GT(unknown, 20) << "the stream leaves the model's area";
+}
+
+TEST(TermModel, InAWindowTheColumnAfterTheEightiethIsAPendingWrap)
+{
+    struct Case {
+        const char* name;
+        WindowSize window;
+        std::string bytes;
+        int row, col;
+        bool pending, unknown;
+    };
+    const std::vector<Case> cases = {
+        {"a full row ends there", {120, 30}, "\x1B[3;80HZ", 2, 79, true, false},
+        {"a position there", {120, 30}, "\x1B[3;81H", 2, 79, true, false},
+        {"further right: not followed", {120, 30}, "\x1B[3;82H", 2, 79, false, true},
+        {"clamped to the window's last column", {81, 24}, "\x1B[3;99H", 2, 79, true, false},
+        {"a forward move into it", {120, 30}, "\x1B[3;78H\x1B[3C", 2, 79, true, false},
+        {"a backspace from it", {120, 30}, "\x1B[3;81H\b", 2, 79, false, false},
+        {"a backward move from it", {120, 30}, "\x1B[3;81H\x1B[3D", 2, 77, false, false},
+        {"up keeps it", {120, 30}, "\x1B[3;81H\x1B[A", 1, 79, true, false},
+        {"a line feed keeps it", {120, 30}, "\x1B[3;81H\n", 3, 79, true, false},
+        {"a character there lands in the margin", {120, 30}, "\x1B[3;81Hx", 3, 1, false, true},
+        {"a row below the model's: not followed", {120, 30}, "\x1B[27;1H", 24, 79, false, true},
+        {"a line feed from the last row goes below", {80, 30}, "\x1B[25;1H\n", 24, 0, false, true},
+        {"but at 80 x 25 the screen scrolls", {80, 25}, "\x1B[25;1H\n", 24, 0, false, false},
+        {"an 80-column window wraps as before", {80, 25}, "\x1B[3;80HZx", 3, 1, false, false},
+        {"an erase of blanks into the margin: not followed", {120, 30}, "\x1B[3;75H\x1B[9X", 2, 74, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel m = InWindow(c.window);
+        m.Feed(Bytes(c.bytes));
+        EXPECT_EQ(m.Row(), c.row);
+        EXPECT_EQ(m.Col(), c.col);
+        EXPECT_EQ(m.PendingWrap(), c.pending);
+        EXPECT_EQ(m.Unknown(), c.unknown);
+    }
+    TermModel m = InWindow({120, 30});
+    m.Feed(Bytes("\x1B[47m\x1B[2J\x1B[44m\x1B[5;81H\x1B[K\x1B[6;10H\x1B[41m\x1B[K"));
+    EXPECT_EQ(m.Below().Bg(), 7);
+    EXPECT_EQ(m.Right(0).Bg(), 7);
+    EXPECT_EQ(m.Right(4).Bg(), 4) << "the margin only";
+    EXPECT_EQ(m.At(4, 79).look.Bg(), 7);
+    EXPECT_EQ(m.Right(5).Bg(), 1);
+    EXPECT_EQ(m.At(5, 9).look.Bg(), 1);
+    EXPECT_EQ(m.Changed() & (plat::RowBit(4) | plat::RowBit(5)), plat::RowBit(4) | plat::RowBit(5));
+    // Grown by a row, the model shows it blank in the margin's look.
+    m.SetWindow(120, 24);
+    EXPECT_EQ(m.Rows(), 24);
+    m.ClearChanged();
+    m.SetWindow(130, 40);
+    EXPECT_EQ(m.Rows(), 25);
+    EXPECT_EQ(m.At(24, 3).look.Bg(), 7);
+    EXPECT_EQ(m.Right(24).Bg(), 7);
+    EXPECT_EQ(m.Changed(), plat::kAllRows);
+}
+
 TEST(SgrTransition, ChangesOnlyWhatDiffersAndResetsOnlyWhenItMustOrPays)
 {
     struct Case {
@@ -387,6 +578,9 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
                           plat::TermCaps caps = {})
 {
     TermModel shown(want.Rows(), want.Low());
+    const bool window = want.Wide() || want.Tall();
+    if (window)
+        shown.SetWindow(want.WindowCols(), want.WindowRows());
     shown.Feed(Bytes(shown_stream));
     std::string out;
     if (repaint)
@@ -395,6 +589,8 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
         plat::LeanUpdate(shown, want, out, kOne, caps);
     EXPECT_TRUE(ShowsSame(shown, want));
     TermModel replay(want.Rows(), want.Low());
+    if (window)
+        replay.SetWindow(want.WindowCols(), want.WindowRows());
     replay.Feed(Bytes(shown_stream));
     replay.ClearUnknown();
     replay.Feed(Bytes(out));
@@ -404,7 +600,7 @@ std::string CheckedUpdate(const std::string& shown_stream, const TermModel& want
     EXPECT_EQ(replay.PendingWrap(), want.PendingWrap());
     EXPECT_TRUE(caps.rep || support::CsiCount(out, 'b') == 0) << "REP where not declared: " << fake::Escaped(out);
     EXPECT_TRUE(caps.ech || support::CsiCount(out, 'X') == 0) << "ECH where not declared: " << fake::Escaped(out);
-    Vterm vt(want.Rows(), want.Low());
+    Vterm vt(want.WindowRows(), want.Low(), want.WindowCols());
     vt.Feed(shown_stream + out);
     EXPECT_EQ(vt.Differs(want, false), "") << fake::Escaped(out);
     return out;
@@ -473,6 +669,79 @@ TEST(LeanUpdate, RandomScreensFromRandomEarlierStates)
         CheckedUpdate(first, want, true, kXterm80);
         CheckedUpdate("", want, false, {true, false});
         CheckedUpdate("", want, false, {false, true});
+    }
+}
+
+// In a larger window the margins are brought to what they show in `want`
+// too: erases to the end of a row only where the margin takes their look,
+// the margin right of a row erased from the column after the 80th, below
+// the rows by an erase of the whole screen.
+TEST(LeanUpdate, InALargerWindowRandomScreensShowTheMarginsToo)
+{
+    std::mt19937 rng(2026);
+    int updates = 0;
+    int margins_differ = 0;  // rows whose margin an update changes
+    for (const WindowSize w : kWindows)
+        for (int round = 0; round < 80; ++round) {
+            SCOPED_TRACE(std::to_string(w.cols) + "x" + std::to_string(w.rows) + " round " + std::to_string(round));
+            // A screen the library drew, then erases and more in the margins.
+            const std::string first =
+                "\x1B[4" + std::to_string(rng() % 8) + "m\x1B[2J" + WindowStream(rng, 10, w.rows) + "\x1B[H";
+            const std::string second = first + WindowStream(rng, 10, w.rows) + LibraryLikeStream(rng, 10);
+            TermModel want = InWindow(w);
+            want.Feed(Bytes(second));
+            if (want.Unknown())
+                continue;
+            want.Feed(Bytes("\x1B[5;5H"));  // the cursor back inside
+            TermModel before = InWindow(w);
+            before.Feed(Bytes(first));
+            for (int r = 0; r < want.Rows() && !before.Unknown(); ++r)
+                margins_differ += !plat::RightSame(before, want, r);
+            for (const plat::TermCaps caps : {plat::TermCaps{}, plat::TermCaps{true, true}}) {
+                CheckedUpdate(first, want, false, caps);
+                CheckedUpdate(first, want, true, caps);
+                CheckedUpdate("", want, false, caps);
+                updates += 3;
+            }
+        }
+    EXPECT_GT(updates, 600);
+    EXPECT_GT(margins_differ, 15);
+}
+
+TEST(LeanUpdate, InALargerWindowTheMarginsComeOutAsTheErasesLeftThem)
+{
+    struct Case {
+        const char* name;
+        WindowSize window;
+        std::string after;  // on a blank screen in white
+        std::string want;   // the bytes, or empty: only checked
+        const char* never;  // a sequence it must not send
+        const char* must = "";  // one it must send
+    };
+    const std::string base = "\x1B[47m\x1B[2J";
+    const std::string mono_row = "\x1B[m\x1B[3;1Habc" + std::string(77, ' ') + "\x1B[H";
+    const std::vector<Case> cases = {
+        {"only the margin right of a row", {120, 30}, "\x1B[44m\x1B[5;81H\x1B[K\x1B[H", "\x1B[5;81H\x1B[44m\x1B[K\x1B[H", ""},
+        {"trailing blanks of another look than the margin's", {120, 30}, mono_row, "", "\x1B[K"},
+        {"and the same at 80 x 25, where an erase pays", {80, 25}, mono_row, "\n\n\x1B[mabc\x1B[K\x1B[H", ""},
+        {"trailing blanks of the margin's look", {120, 30}, "\x1B[3;1Habc\x1B[1;7H\x1B[41mX\x1B[H", "", ""},
+        {"below the rows: a new erase", {80, 30}, "\x1B[44m\x1B[2J\x1B[1;1Hx", "", "", "\x1B[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermModel want = InWindow(c.window);
+        want.Feed(Bytes(base + c.after));
+        ASSERT_FALSE(want.Unknown());
+        const std::string out = CheckedUpdate(base, want);
+        if (!c.want.empty()) {
+            EXPECT_EQ(fake::Escaped(out), fake::Escaped(c.want));
+        }
+        if (*c.never != '\0') {
+            EXPECT_EQ(out.find(c.never), std::string::npos) << fake::Escaped(out);
+        }
+        if (*c.must != '\0') {
+            EXPECT_NE(out.find(c.must), std::string::npos) << fake::Escaped(out);
+        }
     }
 }
 
@@ -658,6 +927,73 @@ TEST(LeanTrack, SendsWhatAnUpdateComparingEveryRowSends)
 // made from the model. What the model follows shows as on a terminal fed
 // the program's bytes; anything else makes the next flush a repaint of the
 // whole screen from the model, and the terminal shows the model again.
+// Pass and lean output of the same library bytes, each on a terminal of the
+// window's size, show the same everywhere, margins included, as the window
+// is resized (the platform then sets the window and repaints).
+TEST(LeanOutput, InAnyWindowOfTheScreensSizeOrLargerShowsWhatPassShows)
+{
+    int pass_pipe[2];
+    int lean_pipe[2];
+    ASSERT_EQ(pipe2(pass_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(lean_pipe, O_CLOEXEC | O_NONBLOCK), 0);
+    auto drain = [](int fd) {
+        std::string got;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got;
+    };
+    {
+        plat::FdWriter pass_writer(pass_pipe[1]);
+        plat::FdWriter lean_writer(lean_pipe[1]);
+        plat::TermOutput pass(&pass_writer, plat::Charset::kCp437, plat::Wire::kPass, 24);
+        plat::TermOutput lean(&lean_writer, plat::Charset::kCp437, plat::Wire::kLean, 24);
+        Vterm pass_term(24);
+        Vterm lean_term(24);
+        std::mt19937 rng(31);
+        const WindowSize windows[] = {{120, 30}, {80, 25}, {200, 60}, {80, 24}, {81, 25}};
+        int steps = 0;
+        for (const WindowSize w : windows) {
+            SCOPED_TRACE(std::to_string(w.cols) + "x" + std::to_string(w.rows));
+            pass_term.Resize(w.rows, w.cols);
+            lean_term.Resize(w.rows, w.cols);
+            for (plat::TermOutput* out : {&pass, &lean}) {
+                out->SetWindow(w.cols, w.rows);
+                out->Repaint();
+            }
+            for (int i = 0; i < 30; ++i, ++steps) {
+                // A clear as the library's, in colour or not, then rows.
+                std::string bytes = rng() % 4 == 0 ? (rng() % 2 == 0 ? "\x1B[m\x1B[2J\x1B[1;1H\x1B[1m\x1B[47m\x1B[34m\x1B[2J"
+                                                                      : "\x1B[m\x1B[2J\x1B[1;1H")
+                                                   : "";
+                // As the library sends them: each run positioned, within a
+                // row, in the pen it selects (a repaint leaves the pen as it
+                // may).
+                for (int run = 0; run < 12; ++run) {
+                    const int col = static_cast<int>(rng() % 80);
+                    bytes += "\x1B[" + std::to_string(1 + rng() % 25) + ";" + std::to_string(col + 1) + "H";
+                    bytes += "\x1B[m";
+                    if (rng() % 4 != 0)
+                        bytes += "\x1B[3" + std::to_string(rng() % 8) + "m\x1B[4" + std::to_string(rng() % 8) + "m";
+                    bytes += std::string(rng() % static_cast<unsigned>(81 - col), "ab \xC4"[rng() % 4]);
+                }
+                bytes += "\x1B[" + std::to_string(1 + rng() % 24) + ";1H";
+                pass.Put(bytes.data(), bytes.size());
+                lean.Put(bytes.data(), bytes.size());
+                pass.Flush();
+                lean.Flush();
+                pass_term.Feed(drain(pass_pipe[0]));
+                lean_term.Feed(drain(lean_pipe[0]));
+                ASSERT_EQ(lean_term.Differs(pass_term), "") << "after " << fake::Escaped(bytes);
+            }
+        }
+        EXPECT_EQ(steps, 150);
+    }
+    for (int fd : {pass_pipe[0], pass_pipe[1], lean_pipe[0], lean_pipe[1]})
+        close(fd);
+}
+
 TEST(LeanOutput, AProgramsOwnSequencesShowAsTheyWouldOrAreRepairedByARepaint)
 {
     struct Step {

@@ -11,7 +11,24 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr int kParamLimit = 65535;
 }  // namespace
 
-TermModel::TermModel(int rows, LowBytes low) : rows_(std::clamp(rows, 1, kMaxRows)), low_(low) {}
+TermModel::TermModel(int rows, LowBytes low) : rows_(std::clamp(rows, 1, kMaxRows)), low_(low), win_rows_(rows_) {}
+
+void TermModel::SetWindow(int cols, int rows)
+{
+    win_cols_ = std::max(cols, kCols);
+    if (rows > 0) {
+        const int now = std::min(rows, kMaxRows);
+        for (int r = rows_; r < now; ++r) {
+            std::fill_n(cells_.begin() + r * kCols, kCols, TermCell{' ', below_});
+            right_[static_cast<size_t>(r)] = below_;
+        }
+        if (now != rows_)
+            changed_ = kAllRows;
+        rows_ = now;
+        row_ = std::min(row_, rows_ - 1);
+    }
+    win_rows_ = std::max(rows, rows_);
+}
 
 void TermModel::Feed(std::span<const uint8_t> bytes)
 {
@@ -119,12 +136,13 @@ void TermModel::FeedSlow(uint8_t b)
     case '\n':
         // A wrap pending on the bottom line: xterm gives it up as the screen
         // scrolls, libvterm keeps it for the next character.
-        if (pending_ && row_ == rows_ - 1)
+        if (pending_ && row_ == rows_ - 1 && !Wide())
             unknown_ = true;
         LineFeed();
         break;
     case '\b':
-        if (col_ > 0)
+        // In a wide window the cursor was in the column after the 80th.
+        if (!(pending_ && Wide()) && col_ > 0)
             --col_;
         pending_ = false;
         break;
@@ -144,7 +162,11 @@ void TermModel::FeedSlow(uint8_t b)
 void TermModel::Print(uint8_t b)
 {
     if (pending_) {
+        // In a wide window the character lands in the margin.
+        if (Wide())
+            unknown_ = true;
         col_ = 0;
+        pending_ = false;
         LineFeed();
     }
     cells_[static_cast<size_t>(row_ * kCols + col_)] = TermCell{b, pen_};
@@ -180,19 +202,61 @@ void TermModel::EraseChars(int n)
     }
     std::fill_n(cells_.begin() + row_ * kCols + col_, std::min(n, kCols - col_), TermCell{' ', pen_});
     changed_ |= RowBit(row_);
+    // Part of the margin: not followed.
+    if (Wide() && col_ + n > kCols)
+        unknown_ = true;
 }
 
 void TermModel::LineFeed()
 {
-    pending_ = false;
+    // In a wide window the cursor keeps its column, the one after the 80th.
+    pending_ = pending_ && Wide();
     if (row_ < rows_ - 1) {
         ++row_;
+        return;
+    }
+    if (Tall()) {
+        unknown_ = true;  // the cursor goes below the model's rows
         return;
     }
     // At the bottom the screen scrolls up; the new line is blank in the pen.
     std::copy(cells_.begin() + kCols, cells_.begin() + rows_ * kCols, cells_.begin());
     std::fill(cells_.begin() + (rows_ - 1) * kCols, cells_.begin() + rows_ * kCols, TermCell{' ', pen_});
+    std::copy(right_.begin() + 1, right_.begin() + rows_, right_.begin());
+    right_[static_cast<size_t>(rows_ - 1)] = pen_;
     changed_ = kAllRows;
+}
+
+// A position as the window clamps it; one outside the model's rows and
+// columns (but for the column after the 80th) is not followed.
+void TermModel::Position(int row, int col)
+{
+    row = std::min(row, win_rows_ - 1);
+    col = std::min(col, win_cols_ - 1);
+    pending_ = false;
+    if (row >= rows_ || col > kCols) {
+        unknown_ = true;
+        row = std::min(row, rows_ - 1);
+        col = kCols - 1;
+    }
+    row_ = row;
+    if (col == kCols) {
+        col_ = kCols - 1;
+        pending_ = true;
+    } else {
+        col_ = std::min(col, kCols - 1);
+    }
+}
+
+// CUF: in a wide window from the column after the 80th too, and into it.
+void TermModel::Forward(int n)
+{
+    if (!Wide()) {
+        col_ = std::min(col_ + n, kCols - 1);
+        pending_ = false;
+        return;
+    }
+    Position(row_, (pending_ ? kCols : col_) + n);
 }
 
 // Parameter i, with 0 (given or left empty) and a missing one meaning `fallback`.
@@ -218,6 +282,10 @@ void TermModel::Dispatch(uint8_t final_byte)
         EraseChars(Param(0, 1));
         return;
     case 'H':
+        if (Wide() || Tall()) {
+            Position(Param(0, 1) - 1, Param(1, 1) - 1);
+            return;
+        }
         row_ = std::min(Param(0, 1), rows_) - 1;
         col_ = std::min(Param(1, 1), kCols) - 1;
         pending_ = false;
@@ -227,15 +295,25 @@ void TermModel::Dispatch(uint8_t final_byte)
     case 'C':
     case 'D': {
         const int n = Param(0, 1);
-        if (final_byte == 'A')
+        // In a wide window a pending wrap is a column: up and down keep it.
+        const bool keep = pending_ && Wide();
+        if (final_byte == 'C') {
+            Forward(n);
+            return;
+        }
+        if (final_byte == 'D') {
+            col_ = std::max((keep ? kCols : col_) - n, 0);
+            pending_ = false;
+            return;
+        }
+        if (final_byte == 'A') {
             row_ = std::max(row_ - n, 0);
-        else if (final_byte == 'B')
+        } else {
+            if (Tall() && row_ + n >= rows_)
+                unknown_ = true;
             row_ = std::min(row_ + n, rows_ - 1);
-        else if (final_byte == 'C')
-            col_ = std::min(col_ + n, kCols - 1);
-        else
-            col_ = std::max(col_ - n, 0);
-        pending_ = false;
+        }
+        pending_ = keep;
         return;
     }
     case 'J':
@@ -246,7 +324,12 @@ void TermModel::Dispatch(uint8_t final_byte)
     case 'K':
         if (params_[0] != 0)
             break;
-        std::fill(cells_.begin() + row_ * kCols + col_, cells_.begin() + (row_ + 1) * kCols, TermCell{' ', pen_});
+        // In a wide window: the margin, and from the column after the 80th
+        // nothing else.
+        if (!(pending_ && Wide()))
+            std::fill(cells_.begin() + row_ * kCols + col_, cells_.begin() + (row_ + 1) * kCols,
+                      TermCell{' ', pen_});
+        right_[static_cast<size_t>(row_)] = pen_;
         changed_ |= RowBit(row_);
         return;
     case 'm':
@@ -286,6 +369,8 @@ void TermModel::Sgr()
 void TermModel::Erase(Look pen)
 {
     std::fill(cells_.begin(), cells_.begin() + rows_ * kCols, TermCell{' ', pen});
+    right_.fill(pen);
+    below_ = pen;
     changed_ = kAllRows;
 }
 
@@ -294,8 +379,14 @@ void TermModel::CopyFrom(const TermModel& from, RowMask rows)
     for (int r = 0; r < rows_; ++r)
         if ((rows & RowBit(r)) != 0)
             std::copy_n(from.cells_.begin() + r * kCols, kCols, cells_.begin() + r * kCols);
+    for (int r = 0; r < rows_; ++r)
+        if ((rows & RowBit(r)) != 0)
+            right_[static_cast<size_t>(r)] = from.right_[static_cast<size_t>(r)];
     // Every member but the cells, the rows and the low bytes' meaning.
     changed_ |= rows;
+    win_cols_ = from.win_cols_;
+    win_rows_ = from.win_rows_;
+    below_ = from.below_;
     row_ = from.row_;
     col_ = from.col_;
     pending_ = from.pending_;

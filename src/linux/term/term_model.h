@@ -4,7 +4,11 @@
 // moves, erases, attributes, in every form of their parameters); anything
 // else, and anything on which those two terminals differ, leaves the state
 // unknown. REP (CSI n b) and ECH (CSI n X) are followed too, for the
-// terminals declared to have them.
+// terminals declared to have them. In a window larger than the screen the
+// model also follows what the margins show: the columns right of the 80th
+// and the rows below the model's, which only erases paint (and the cursor
+// never enters, but for the column right after the 80th, where a full row
+// leaves it).
 #pragma once
 
 #include <array>
@@ -62,6 +66,9 @@ using RowMask = uint32_t;
 constexpr RowMask kAllRows = ~RowMask{0};
 constexpr RowMask RowBit(int row) { return RowMask{1} << row; }
 
+// Whether two looks show the same on a blank cell.
+constexpr bool BlanksSame(Look a, Look b) { return LooksSame(TermCell{' ', a}, TermCell{' ', b}); }
+
 class TermModel {
 public:
     static constexpr int kCols = 80;
@@ -91,11 +98,26 @@ public:
     }
     void Feed(std::span<const uint8_t> bytes);
 
+    // The terminal's window, when known (0: not known): a window of 24
+    // rows or more is the model's rows up to 25, and what lies beyond 80
+    // columns and those rows is its margin. A window grown by rows shows
+    // them blank in the margin's look.
+    void SetWindow(int cols, int rows);
+    int WindowCols() const { return win_cols_; }
+    int WindowRows() const { return win_rows_; }
+    // Columns right of the 80th; rows below the model's.
+    bool Wide() const { return win_cols_ > kCols; }
+    bool Tall() const { return win_rows_ > rows_; }
+    // The look of the blanks in the margin right of row r, and below.
+    Look Right(int row) const { return right_[static_cast<size_t>(row)]; }
+    Look Below() const { return below_; }
+
     int Rows() const { return rows_; }
     const TermCell& At(int row, int col) const { return cells_[static_cast<size_t>(row * kCols + col)]; }
     int Row() const { return row_; }
     int Col() const { return col_; }
     // The last column was written: the next character goes to the next line.
+    // In a wide window: the cursor is in the column right after the 80th.
     bool PendingWrap() const { return pending_; }
     Look Pen() const { return pen_; }
     LowBytes Low() const { return low_; }
@@ -105,7 +127,7 @@ public:
     void MarkUnknown() { unknown_ = true; }
     // Not inside an escape sequence: the next byte starts afresh.
     bool AtGround() const { return state_ == State::kGround; }
-    void Erase(Look pen);  // every cell blank in `pen`
+    void Erase(Look pen);  // every cell blank in `pen`, the margins too
 
     // The rows whose cells were written since ClearChanged (with the same
     // or other contents), every row for a new model.
@@ -124,6 +146,8 @@ private:
     void Print(uint8_t b);
     void LineFeed();
     void Dispatch(uint8_t final_byte);
+    void Position(int row, int col);
+    void Forward(int n);
     void Sgr();
     void Repeat(int n);
     void EraseChars(int n);
@@ -132,6 +156,10 @@ private:
     std::array<TermCell, kCols * kMaxRows> cells_{};
     int rows_;
     LowBytes low_;
+    int win_cols_ = kCols;
+    int win_rows_;
+    std::array<Look, kMaxRows> right_{};
+    Look below_{};
     RowMask changed_ = kAllRows;
     int row_ = 0;
     int col_ = 0;
@@ -147,5 +175,13 @@ private:
     std::array<uint16_t, kMaxParams> params_{};
     int nparams_ = 1;
 };
+
+// Whether the margin right of row `row` shows alike in two models of one
+// window; and the margin below.
+inline bool RightSame(const TermModel& a, const TermModel& b, int row)
+{
+    return !b.Wide() || BlanksSame(a.Right(row), b.Right(row));
+}
+inline bool BelowSame(const TermModel& a, const TermModel& b) { return !b.Tall() || BlanksSame(a.Below(), b.Below()); }
 
 }  // namespace plat

@@ -139,22 +139,53 @@ struct PenChoice {
 
 }  // namespace
 
+namespace {
+
+// The look the margins of a window larger than the screen show most.
+Look MarginLook(const TermModel& want)
+{
+    if (want.Tall())
+        return want.Below();
+    Look pick = want.Right(0);
+    int pick_count = 0;
+    for (int r = 0; r < want.Rows(); ++r) {
+        int n = 0;
+        for (int k = 0; k < want.Rows(); ++k)
+            n += BlanksSame(want.Right(k), want.Right(r));
+        if (n > pick_count) {
+            pick_count = n;
+            pick = want.Right(r);
+        }
+    }
+    return pick;
+}
+
+}  // namespace
+
 Look ErasePen(const TermModel& want)
 {
-    std::array<int, 16> bg_count{};
-    for (int r = 0; r < want.Rows(); ++r)
-        for (int c = 0; c < kCols; ++c) {
-            const TermCell& w = want.At(r, c);
-            if (IsBlank(w.ch) && !w.look.Reverse())
-                ++bg_count[w.look.Bg()];
-        }
     int best_bg = -1;
-    int best = 0;
-    for (int b = 0; b < 16; ++b)
-        if (bg_count[static_cast<size_t>(b)] > best) {
-            best = bg_count[static_cast<size_t>(b)];
-            best_bg = b;
-        }
+    if (want.Wide() || want.Tall()) {
+        // The erase paints the margins too: in the look they show.
+        const Look margin = MarginLook(want);
+        if (margin.Reverse())
+            return margin;
+        best_bg = margin.Bg();
+    } else {
+        std::array<int, 16> bg_count{};
+        for (int r = 0; r < want.Rows(); ++r)
+            for (int c = 0; c < kCols; ++c) {
+                const TermCell& w = want.At(r, c);
+                if (IsBlank(w.ch) && !w.look.Reverse())
+                    ++bg_count[w.look.Bg()];
+            }
+        int best = 0;
+        for (int b = 0; b < 16; ++b)
+            if (bg_count[static_cast<size_t>(b)] > best) {
+                best = bg_count[static_cast<size_t>(b)];
+                best_bg = b;
+            }
+    }
     std::array<int, 2048> look_count{};
     Look pick{};
     int pick_count = 0;
@@ -360,8 +391,9 @@ private:
         const int cc = shown_.Col();
         const bool pending = shown_.PendingWrap();
         // The next character wraps to the start of the next row by itself
-        // (never from the bottom row, where it would scroll).
-        if (caps_.wraps && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
+        // (never from the bottom row, where it would scroll; never in a
+        // window wider than the screen).
+        if (caps_.wraps && !shown_.Wide() && cursor_known_ && prints && pending && c == 0 && r == cr + 1)
             return;
         int best = CupCost(r, c);
         int how = 0;
@@ -503,7 +535,7 @@ private:
                 ++c;
                 continue;
             }
-            if (c >= trailing && ErasePays(r, c, erase)) {
+            if (c >= trailing && MarginTakes(r, erase) && ErasePays(r, c, erase)) {
                 MoveTo(r, c, false);
                 std::string s;
                 AppendSgr(s, Pen(), erase);
@@ -536,13 +568,36 @@ private:
             Draw(r, c);
             c += 1 + (caps_.rep ? Repeat(r, c) : 0);
         }
-        if (!any_deferred)
-            return;
-        for (c = 0; c < kCols; ++c)
-            if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
-                MoveTo(r, c, true);
-                Draw(r, c);
-            }
+        if (any_deferred)
+            for (c = 0; c < kCols; ++c)
+                if (deferred[static_cast<size_t>(c)] && Differs(r, c)) {
+                    MoveTo(r, c, true);
+                    Draw(r, c);
+                }
+        if (!RightSame(shown_, want_, r))
+            EraseRight(r);
+    }
+
+    // Whether an erase to the end of row r in `pen` leaves right of the
+    // 80th column what is to show there.
+    bool MarginTakes(int r, Look pen) const { return !want_.Wide() || BlanksSame(pen, want_.Right(r)); }
+
+    // The margin right of row r, erased from the column after the 80th.
+    void EraseRight(int r)
+    {
+        const Look margin = want_.Right(r);
+        Look pen = Pen();
+        if (pen_unknown_ || pen.Reverse() || margin.Reverse())
+            pen = margin;
+        else
+            pen.SetBg(margin.Bg());
+        if (!shown_.PendingWrap() || shown_.Row() != r || !cursor_known_)
+            Move(r, kCols, false);
+        std::string s;
+        AppendSgr(s, Pen(), pen);
+        s += "\x1B[K";
+        pen_unknown_ = false;
+        Emit(s);
     }
 
     // The last cell after c up to `limit` that a run drawn from c as
@@ -685,6 +740,10 @@ RowMask DifferingRows(const TermModel& shown, const TermModel& want, RowMask row
     for (int r = 0; r < want.Rows(); ++r) {
         if ((rows & RowBit(r)) == 0)
             continue;
+        if (!RightSame(shown, want, r)) {
+            differ |= RowBit(r);
+            continue;
+        }
         for (int c = 0; c < kCols; ++c)
             if (!LooksSame(shown.At(r, c), want.At(r, c))) {
                 differ |= RowBit(r);
@@ -713,11 +772,13 @@ RowMask Best(TermModel& shown, const TermModel& want, std::string& out, const Ch
           bool from_unknown, RowMask rows, TermModel& work, std::string& trial_out, std::string& best)
 {
     const RowMask differ = from_unknown ? kAllRows : DifferingRows(shown, want, rows);
+    // Only an erase of the whole screen paints the margin below the rows.
+    const bool below = BelowSame(shown, want);
     // An erase of the whole screen first pays only when much has changed.
-    const bool try_plain = !from_unknown;
+    const bool try_plain = !from_unknown && below;
     // (Four rows or fewer cannot hold more cells than that.)
-    const bool try_erase =
-        from_unknown || (std::popcount(differ) > 4 && DifferingCells(shown, want, differ) > kCols * 4);
+    const bool try_erase = from_unknown || !below ||
+                           (std::popcount(differ) > 4 && DifferingCells(shown, want, differ) > kCols * 4);
     if (!try_erase && differ == 0) {
         // Nothing to draw: every strategy sends the same.
         Encoder enc(shown, want, out, costs, caps, true);
