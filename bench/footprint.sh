@@ -18,6 +18,17 @@ mkdir -p "$work"
 size_of() { llvm-size -t "$@" | awk '/\(TOTALS\)/ { t += $1; d += $2; b += $3 } END { print t, d, b }'; }
 # Digits in groups of three, as the README writes them: 18 530.
 grouped() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\| \)/\1 \2\3/' -e 'ta' <<<"$1"; }
+# members_size ARCHIVE NAME...: "text data bss" of those members of the
+# archive (NAME without .cpp.o or .cpp.obj).
+members_size() {
+    local archive=$1
+    shift
+    llvm-size "$archive" | awk -v names="$*" '
+        BEGIN { n = split(names, want, " "); for (i = 1; i <= n; i++) w[want[i]] = 1 }
+        { name = $6; sub(/\.cpp\.o(bj)?$/, "", name) }
+        (name in w) || (w["dialog_*"] && name ~ /^dialog_/) { t += $1; d += $2; b += $3 }
+        END { print t + 0, d + 0, b + 0 }'
+}
 # row WHAT TARGET "TEXT DATA BSS" NEEDS: one row of the table.
 row() {
     local sizes=($3)
@@ -50,6 +61,15 @@ for entry in "${ports[@]}"; do
     row "korvel library" "$arch" "$(size_of "$work/$port/libkorvel.a")" "${needs:-$library_needs}"
     row "korvel library + demo" "$arch" "$(size_of "$work/$port/libkorvel.a" "$work/$port/libkorvel_bare_demo.a")" "the same"
     row "$kernel" "$arch" "$(llvm-size "$work/$port/korvel.elf" | awk 'NR == 2 { print $1, $2, $3 }')" "$kernel_needs"
+    if [ "$arch" = rv32imc ]; then
+        # What each dialog adds to a program that calls it (a static link
+        # takes only the members it needs), and all of them.
+        lib=$work/$port/libkorvel.a
+        row "input box" "$arch" "$(members_size "$lib" dialog_input field_edit dialog_send)" \
+            "with the field editor, which the form shares"
+        row "form" "$arch" "$(members_size "$lib" dialog_form field_edit dialog_send)" "the same"
+        row "all the dialogs" "$arch" "$(members_size "$lib" 'dialog_*' field_edit)" "the library"
+    fi
     first_arch=${first_arch:-$arch}
 done
 

@@ -9,7 +9,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
 OUT=${2:-$ROOT/docs/pictures}
 S=$BUILD/docs/scenes
-for tool in "$S/picture" "$S/scenes" "$S/c_menu" "$S/cpp_picklist" "$S/clock" "$S/libfixed_time.so" "$BUILD/demo/korvel"; do
+for tool in "$S/picture" "$S/scenes" "$S/c_menu" "$S/cpp_picklist" "$S/clock" "$S/devsetup" "$S/libfixed_time.so" \
+    "$BUILD/demo/korvel"; do
     if [ ! -e "$tool" ]; then
         echo "pictures.sh: $tool is missing; build first:" >&2
         echo "  cmake -S . -B build -G Ninja -DBUILD_TESTING=ON && cmake --build build" >&2
@@ -38,6 +39,12 @@ picture dialogs --wait "[ C++ menu ]" --keys 'q\r' --wait "Do you really want to
 picture clock --env "LD_PRELOAD=$S/libfixed_time.so" \
     --env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     --wait "12:34:56" -- "$S/clock"
-picture attributes --wait "With bit 7" -- "$S/scenes" attributes
+picture attributes --wait "With Colormode 0" -- "$S/scenes" attributes
 picture long_menu --wait "[ 100 lines ]" --keys "$down50" --wait " Line 51 " -- "$S/scenes" long_menu
 picture utf8 --wait "Grüße" -- "$S/scenes" utf8
+# The device set-up example's form with an address its check refuses, and
+# its input box.
+picture form --cursor --wait "[ Device set-up ]" --keys 'n\r' --wait "[ Network ]" --keys '\t\x7f\x7f\x7f\t' \
+    --wait "Enter it as" -- "$S/devsetup"
+picture input_box --cursor --wait "[ Device set-up ]" --keys 'd\r' --wait "[ Device ]" --keys '\x7f\x7f-7' \
+    --wait "lab-bench-7" -- "$S/devsetup"

@@ -78,6 +78,9 @@ enum {
      * lines it shows. */
     kKeyPageUp = 0x5B49,
     kKeyPageDown = 0x5B51,
+    /* Shift-Tab: the PC's scan code 15 from the console, and ESC [ Z from a
+     * line's terminal keys (UI_COMn_KEYS=terminal). */
+    kKeyShiftTab = 0x5B0F,
 
     /* First bytes of the remote terminal's editing keys: ESC [ 2 ~ (Insert),
      * ESC [ 3 ~ (Delete), ESC [ 5 ~ (Page Up), ESC [ 6 ~ (Page Down),
@@ -88,6 +91,8 @@ enum {
     kKeySeqPageDown = 0x5B36,
     kKeySeqHome = 0x5B48,
     kKeySeqEnd = 0x5B4B,
+    /* ESC [ Z (Shift-Tab) as a line in bytes mode delivers it. */
+    kKeySeqShiftTab = 0x5B5A,
 
     /* RxCharWithin's report that the time passed with no key. No key from
      * the console has it; from a line only ESC 0xFF 0xFE, in bytes mode,

@@ -93,6 +93,7 @@ CLAIMS = [
     ("bench_escape_console", "bench", r"bench/escape_window\.py \S+ \d+ console"),
     ("bench_pace", "bench", r"bench/line_pace\.sh .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
+    ("bench_fields", "bench", r"build/bench/field_bytes"),
     ("bench_platform", "bench", r"bench/platform_measure\.sh .*"),
     ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
     ("pc_pty", "bare", r"scripts/pc\.sh"),

@@ -44,8 +44,8 @@ import doc_commands  # noqa: E402
 
 DOCUMENTS = ["README.md", os.path.join("docs", "guide.md")]
 
-# A number as the documents write it: digits, in groups of three from 10 000
-# on (a space between the groups), and a decimal part.
+# A number as the documents write it: digits, in tables in groups of three
+# with a space between them (18 530), and a decimal part.
 N = r"\d{1,3}(?: \d{3})+(?:\.\d+)?(?![\d.])|\d+(?:\.\d+)?"
 TOL = r"exactly|± [\d.]+ ?(?:%|ms|s|MiB)|× [\d.]+"
 
@@ -75,6 +75,8 @@ TABLES = [
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
      "bench_sessions"),
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
+    ("input box and form bytes", os.path.join("docs", "guide.md"),
+     "| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |", "bench_fields"),
 ]
 
 # Texts that read as measurements and are none, with the reason.
@@ -160,7 +162,12 @@ def parse_pace(out):
     return {"rate": find(out, r"^the far end reads (\d+) bytes a second", "the wire's rate")[1]}
 
 
-PARSERS = {"bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
+def parse_fields(out):
+    not_measured(out)  # whiptail or dialog missing
+    return {}
+
+
+PARSERS = {"bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
            "bench_escape_console": parse_escape, "bench_pace": parse_pace}
 
 

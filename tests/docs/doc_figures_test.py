@@ -57,6 +57,7 @@ def outputs():
                                 f"  whole Down key to its repaint: {f['console_down']} ms (median), 9.99 ms (max)\n",
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
+        "bench_fields": doc_table("input box and form bytes") + "\n0 targets missed\n",
     }
 
 

@@ -369,8 +369,8 @@ scenario_telnet() {
 # that could not measure one, for want of a tool, ends the scenario as
 # skipped once the rest is checked).
 scenario_bench() {
-    [ -x "$BUILD/bench/wire_bytes" ] || fail "no benchmarks in $BUILD, whose figures the documents quote:" \
-        "configure it with -DKORVEL_BENCH=ON (scripts/test.sh does)"
+    [ "${KORVEL_BENCH:-}" = 1 ] || fail "$BUILD is configured without the benchmarks, whose figures the" \
+        "documents quote: configure it with -DKORVEL_BENCH=ON (scripts/test.sh does)"
     local name cmd
     for name in $(python3 "$SRC/tests/docs/doc_commands.py" "$SRC" claims bench); do
         doc cmd "$name"
