@@ -57,6 +57,15 @@ public:
         (void)port;
         Delay(ms);
     }
+    // The library is about to wait for a key on `port` with the terminal's
+    // cursor where line input echoes the next character (true), or parked
+    // while a menu or a box waits (false). A platform may hide the cursor
+    // while it means nothing. Default: nothing.
+    virtual void CursorWanted(uint16_t port, bool echoes)
+    {
+        (void)port;
+        (void)echoes;
+    }
     // The library is about to send the whole screen again on `port` (a
     // refresh key, or the colour switch): a platform that sends only what
     // changed sends everything with it.

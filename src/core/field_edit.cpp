@@ -1,5 +1,7 @@
 #include "field_edit.h"
 
+#include "cursor_use.h"
+
 namespace field {
 
 namespace {
@@ -132,6 +134,7 @@ void Park(const Window* win, int16_t col, int16_t row)
 
 KeyCode Reader::Next()
 {
+    const cursor_use::Echoing echoing;
     for (;;) {
         KeyCode key = RxByte();
         const bool swallow = after_tilde_key_ && key == '~';

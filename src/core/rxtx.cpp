@@ -6,6 +6,7 @@
 
 #include "korvel/platform.h"
 #include "korvel/uart.h"
+#include "cursor_use.h"
 #include "tx_track.h"
 
 int16_t Comport = 0;
@@ -245,8 +246,13 @@ void TxChar(uint8_t b)
 
 void TxString(const char* text) { SendRaw(text); }
 
+namespace cursor_use {
+bool g_echoes = false;
+}  // namespace cursor_use
+
 KeyCode RxChar(void)
 {
+    plat::Current().CursorWanted(Line(), cursor_use::g_echoes);
     // Without a hook the wait is the platform's one, untouched.
     if (g_idle.fn == nullptr)
         return ReadKey(false);
@@ -256,6 +262,7 @@ KeyCode RxChar(void)
 
 KeyCode RxCharWithin(uint16_t ms)
 {
+    plat::Current().CursorWanted(Line(), cursor_use::g_echoes);
     if (!AwaitKey(ms))
         return kKeyNone;
     return ReadKey(true);

@@ -1,5 +1,7 @@
 #include "korvel/rxtx.h"
 
+#include "cursor_use.h"
+
 namespace {
 
 bool IsCancel(KeyCode k) { return k == kKeyEscape || k == kKeyCtrlZ || k == kKeyHangup; }
@@ -54,6 +56,7 @@ struct LineRules {
 // line does not act on.
 char* ReadLine(char* line, const LineRules& rules)
 {
+    const cursor_use::Echoing echoing;
     LineBuffer buf(line);
     KeyCode key = RxChar();
     if (IsCancel(key) || IsExtended(key))

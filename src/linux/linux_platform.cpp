@@ -87,6 +87,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
 {
     keyboard_tty_ = isatty(in_.fd()) != 0;
     screen_tty_ = isatty(out_.fd()) != 0;
+    screen_.SetShellTerminal(screen_tty_);
     out_.SetFailHandler(OnConsoleWriteFail, this);
     for (const auto& line : settings_.lines)
         if (line.kind() == LineKind::kTelnet && !telnet_)
@@ -577,6 +578,15 @@ void LinuxPlatform::Invalidate(uint16_t port)
         screen_.Invalidate();
     else if (Uart8250* u = UartAt(port, &offset))
         u->Invalidate();
+}
+
+void LinuxPlatform::CursorWanted(uint16_t port, bool echoes)
+{
+    uint16_t offset = 0;
+    if (port == kPortConsole)
+        screen_.CursorWanted(echoes);
+    else if (Uart8250* u = UartAt(port, &offset))
+        u->CursorWanted(echoes);
 }
 
 // What it gathered is sent, its lines are put back and closed, and the

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "line_pace.h"
+#include "tty_restore.h"
 
 namespace plat {
 
@@ -107,9 +108,25 @@ void TermOutput::SendModel()
 void TermOutput::Flush()
 {
     held_since_ = 0;
-    if (wire_ == Wire::kLean && !held_ && (dirty_ || invalid_) && LineTakes())
-        SendModel();
+    if (wire_ == Wire::kLean && !held_) {
+        if (!cursor_wanted_ && cursor_ != Cursor::kHidden)
+            SendCursor(Cursor::kHidden);
+        if ((dirty_ || invalid_) && LineTakes())
+            SendModel();
+        // Shown where it stands once the screen is there.
+        if (cursor_wanted_ && cursor_ != Cursor::kShown && !dirty_ && !invalid_)
+            SendCursor(Cursor::kShown);
+    }
     out_->Flush();
+}
+
+void TermOutput::SendCursor(Cursor c)
+{
+    const bool hide = c == Cursor::kHidden;
+    Emit(hide ? "\x1B[?25l" : "\x1B[?25h", LowBytes::kControls);
+    cursor_ = c;
+    // Every way out shows it again, a signal's too.
+    tty::CursorHidden(out_->fd(), hide, shell_);
 }
 
 // Whether the line can take a difference now; if not, when to look again is
@@ -151,6 +168,8 @@ void TermOutput::Repaint()
 void TermOutput::Resumed()
 {
     fallback_.Forget();
+    if (wire_ == Wire::kLean)
+        cursor_ = Cursor::kUnknown;
     shown_.MarkUnknown();
     invalid_ = true;
 }
@@ -177,6 +196,9 @@ void TermOutput::Release()
 
 void TermOutput::Finish()
 {
+    cursor_wanted_ = true;
+    if (cursor_ != Cursor::kShown)
+        SendCursor(Cursor::kShown);
     if (charset_ != Charset::kAscii)
         return;
     scratch_.clear();

@@ -70,8 +70,17 @@ public:
     void Hold(std::string_view notice);
     void Release();
     bool held() const { return held_; }
-    // Before exit: the character set the terminal had at start.
+    // Before exit: the character set the terminal had at start, and in lean
+    // mode the cursor shown.
     void Finish();
+    // Lean mode: the cursor is shown only while the next key is typed
+    // where it is (line input); while a menu or a box waits it is hidden.
+    // The change goes out at the next flush, the hide before the
+    // difference, the show after it. Pass mode sends nothing for it.
+    void CursorWanted(bool echoes) { cursor_wanted_ = echoes; }
+    // The terminal that gets a cursor shown on a stop too: the one the
+    // program was started from, which the shell takes while it is stopped.
+    void SetShellTerminal(bool on) { shell_ = on; }
 
     // The terminal's window, when known (0: not known): at exactly the
     // screen's width a full row may wrap to the next; any other, or
@@ -121,6 +130,13 @@ private:
     uint64_t held_since_ = 0;
     bool invalid_ = false;
     bool held_ = false;
+    // Lean mode's cursor: wanted shown, and what the terminal was last
+    // sent (shown at start; unknown after a stop or a repaint).
+    enum class Cursor : uint8_t { kShown, kHidden, kUnknown };
+    void SendCursor(Cursor c);
+    bool cursor_wanted_ = true;
+    Cursor cursor_ = Cursor::kShown;
+    bool shell_ = false;
     bool paced_ = false;
     // When the difference waiting for the line was first due, and when to
     // look at the line again.

@@ -30,6 +30,15 @@ void (*g_exit_hook)() = nullptr;
 char g_hangup_msg[160];
 size_t g_hangup_len = 0;
 
+// Terminals whose cursor the program hid; fd -1: a free entry.
+struct HiddenCursor {
+    volatile sig_atomic_t fd;
+    volatile sig_atomic_t shell;
+};
+constexpr int kCursors = 8;
+HiddenCursor g_cursor[kCursors] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+constexpr char kShowCursor[] = "\x1B[?25h";
+
 constexpr char kReset[] = "\x1B[m";
 constexpr char kCharsetReset[] = "\x1B(B";
 
@@ -69,6 +78,18 @@ void WriteReset(const Slot& s)
     (void)r;
 }
 
+// Async-signal-safe: the cursor shown again on the terminals that hid it
+// (only the shell's for a stop), each then forgotten.
+void ShowCursors(bool stop)
+{
+    for (HiddenCursor& c : g_cursor)
+        if (c.fd >= 0 && (!stop || c.shell != 0)) {
+            ssize_t r = write(c.fd, kShowCursor, sizeof kShowCursor - 1);
+            (void)r;
+            c.fd = -1;
+        }
+}
+
 // For good. A terminal handed back for a stop is the shell's: its settings
 // are left as they are (the saved ones, or the shell's own by now), but a
 // program ended while stopped (the shell's kill sends TERM, then CONT)
@@ -102,6 +123,7 @@ void OnFatal(int sig)
 {
     int saved = errno;
     BlockTtyStops();
+    ShowCursors(false);
     RestoreSlots(true, TCSANOW);
     sigaction(sig, &g_old[sig], nullptr);
     raise(sig);
@@ -117,6 +139,7 @@ void OnHangup(int)
         return;
     }
     BlockTtyStops();
+    ShowCursors(false);
     RestoreSlots(true, TCSANOW);
     ssize_t r = write(STDERR_FILENO, g_hangup_msg, g_hangup_len);
     (void)r;
@@ -130,6 +153,7 @@ void OnHangup(int)
 void OnStop(int)
 {
     int saved = errno;
+    ShowCursors(true);
     for (int i = 0; i < g_count; ++i)
         if (g_slot[i].changed && !g_slot[i].handed_back) {
             WriteReset(g_slot[i]);
@@ -170,6 +194,7 @@ void AtExit()
 {
     if (g_exit_hook != nullptr)
         g_exit_hook();
+    ShowCursors(false);
     // A program that drew on the terminal may leave colours set; the shell
     // after it gets plain attributes back on every way out.
     RestoreSlots(true, TCSADRAIN);
@@ -211,6 +236,25 @@ bool Save(int fd, int reset_fd, bool charset_reset)
 }
 
 bool Saved(int fd) { return Find(fd) != nullptr; }
+
+void CursorHidden(int fd, bool hidden, bool shell)
+{
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    HiddenCursor* free_entry = nullptr;
+    for (HiddenCursor& c : g_cursor) {
+        if (c.fd == fd)
+            c.fd = -1;
+        if (c.fd < 0 && free_entry == nullptr)
+            free_entry = &c;
+    }
+    if (hidden && free_entry != nullptr) {
+        free_entry->shell = shell ? 1 : 0;
+        free_entry->fd = fd;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void Release(int fd, bool reset)
 {

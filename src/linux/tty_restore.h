@@ -22,6 +22,11 @@ bool Saved(int fd);
 // reset it gets at exit, when the program changed it.
 void Release(int fd, bool reset = false);
 
+// The terminal written through fd shows no cursor (hidden), or shows it
+// again. Every way out shows a hidden one again: exit, a terminating signal,
+// a hang-up, and a stop for the terminal the shell takes (`shell`).
+void CursorHidden(int fd, bool hidden, bool shell);
+
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to
 // standard error when the terminal hangs up, and the status is then 1.

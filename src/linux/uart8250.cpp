@@ -536,6 +536,12 @@ void Uart8250::Flush()
         out_->Flush();
 }
 
+void Uart8250::CursorWanted(bool echoes)
+{
+    if (out_ != nullptr)
+        out_->CursorWanted(echoes);
+}
+
 void Uart8250::Finish()
 {
     if (out_ != nullptr)

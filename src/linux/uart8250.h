@@ -61,6 +61,8 @@ public:
     void EscapeWait(unsigned ms);
     // The program is about to send the whole screen: all of it goes out.
     void Invalidate();
+    // The next key is typed where the cursor is (line input), or not.
+    void CursorWanted(bool echoes);
 
     // A delay has passed: send what is gathered, and let the next line
     // status read look at the line.

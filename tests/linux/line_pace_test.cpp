@@ -293,6 +293,8 @@ std::string Unpaced(int keys, const plat::TermCaps& caps)
     {
         plat::FdWriter w(p[1], 1 << 20);
         plat::TermOutput out(&w, plat::Charset::kCp437, plat::Wire::kLean, 24, caps);
+        // The program waits for keys outside line input: the cursor hidden.
+        out.CursorWanted(false);
         const std::string first = kStart + Frame(0);
         out.Put(first.data(), first.size());
         out.Flush();

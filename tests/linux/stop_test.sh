@@ -2,8 +2,8 @@
 # KorvelLinuxStop gives the terminal back between two sessions with
 # different settings: stdio's text comes after the UI's last bytes, in the
 # cooked mode (each line at the left margin, typed text echoed), in the
-# ASCII set after line drawing; the terminal's settings at the end are
-# those it had at the start.
+# ASCII set after line drawing, the cursor shown; the terminal's settings
+# at the end are those it had at the start.
 # Usage: stop_test.sh STOP_PROBE
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
@@ -33,8 +33,19 @@ wait_same_dec() {
     done
 }
 wait_same_dec "two e ───"
+# In lean mode the cursor is hidden while the session waits for the key,
+# and KorvelLinuxStop shows it again.
+cursor_is() {
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    until [ "$(T display -p -t t:0 '#{cursor_flag}')" = "$1" ]; do
+        [ $SECONDS -lt $deadline ] || fail "$2"
+        sleep 0.05
+    done
+}
+cursor_is 0 "the lean session's cursor is not hidden while it waits"
 T send-keys -t t:0 x
 wait_text 0 "after two"
+cursor_is 1 "the cursor is not shown after the lean session's stop"
 T send-keys -t t:0 h e l l o Enter
 expect_status 0 0
 cat > "$WORK/want" <<'SCREEN'

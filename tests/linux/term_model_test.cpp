@@ -994,6 +994,66 @@ TEST(LeanOutput, InAnyWindowOfTheScreensSizeOrLargerShowsWhatPassShows)
         close(fd);
 }
 
+// Lean mode hides the cursor before the difference that a menu's wait
+// follows and shows it after the one line input waits with; a stop and the
+// way out show it again. Pass mode sends nothing for it.
+TEST(LeanOutput, HidesTheCursorWhileAMenuWaitsAndShowsItWhereLineInputEchoes)
+{
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    auto drain = [&] {
+        std::string got;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got;
+    };
+    const std::string screen = "\x1B[m\x1B[2J\x1B[1;1Hmenu\x1B[24;1H";
+    for (plat::Wire wire : {plat::Wire::kLean, plat::Wire::kPass}) {
+        SCOPED_TRACE(wire == plat::Wire::kLean ? "lean" : "pass");
+        const bool lean = wire == plat::Wire::kLean;
+        plat::FdWriter writer(fds[1]);
+        plat::TermOutput out(&writer, plat::Charset::kCp437, wire, 24);
+        struct Step {
+            const char* name;
+            std::string bytes;
+            bool echoes;
+            std::string starts, ends;  // what lean output starts and ends with
+        };
+        const Step steps[] = {
+            {"a menu waits", screen, false, "\x1B[?25l", "\x1B[24H"},
+            {"line input", "\x1B[5;10H", true, "\x1B[5;10H", "\x1B[5;10H\x1B[?25h"},
+            {"its echo", "a", true, "a", "a"},
+            {"the menu again", "\x1B[24;1H", false, "\x1B[?25l", "\x1B[24H"},
+            {"nothing changed", "", false, "", ""},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            out.Put(step.bytes.data(), step.bytes.size());
+            out.CursorWanted(step.echoes);
+            out.Flush();
+            const std::string got = drain();
+            if (!lean) {
+                EXPECT_EQ(got, step.bytes);
+                continue;
+            }
+            EXPECT_EQ(fake::Escaped(got.substr(0, step.starts.size())), fake::Escaped(step.starts));
+            ASSERT_GE(got.size(), step.ends.size());
+            EXPECT_EQ(fake::Escaped(got.substr(got.size() - step.ends.size())), fake::Escaped(step.ends));
+        }
+        // Continued after a stop, which showed it: hidden again.
+        out.Resumed();
+        out.Flush();
+        EXPECT_EQ(drain().find("\x1B[?25l") != std::string::npos, lean);
+        out.Finish();
+        out.Flush();
+        EXPECT_EQ(drain(), lean ? "\x1B[?25h" : "") << "shown on the way out, and not hidden again";
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
+
 TEST(LeanOutput, AProgramsOwnSequencesShowAsTheyWouldOrAreRepairedByARepaint)
 {
     struct Step {
