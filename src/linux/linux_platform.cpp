@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cerrno>
@@ -429,6 +430,12 @@ bool LinuxPlatform::ReadInt(int16_t* out)
     Settle();
     if (ended_)
         return false;
+    // On a connection nothing echoes what is typed: the line is edited
+    // and echoed here, as a terminal in cooked mode does, and read whole.
+    // A telnet client, not yet asked for character mode, edits and echoes
+    // its lines itself.
+    if (crlf_ && telnet_ == nullptr)
+        return ReadEditedInt(out);
     auto peek = [this]() {
         while (in_.Empty())
             if (in_.Fill(-1) == FdReader::Wait::kEnded)
@@ -463,6 +470,72 @@ bool LinuxPlatform::ReadInt(int16_t* out)
         value = INT16_MAX;
     if (value < INT16_MIN)
         value = INT16_MIN;
+    *out = static_cast<int16_t>(value);
+    return true;
+}
+
+// One line as a terminal in cooked mode gives it: typed characters echoed,
+// Backspace (and DEL) rubbing out the last one, ^U the whole line, other
+// controls ignored, the line end echoed as a new line. False when the input
+// ended first.
+bool LinuxPlatform::ReadEditedLine(std::string* line)
+{
+    line->clear();
+    std::string echo;
+    for (;;) {
+        while (in_.Empty())
+            if (in_.Fill(-1) == FdReader::Wait::kEnded)
+                return false;
+        const int c = in_.Get();
+        // A client's CR NUL or CR LF is one line end, however it arrives.
+        const bool after_cr = dialogue_cr_;
+        dialogue_cr_ = c == '\r';
+        if (after_cr && (c == '\n' || c == 0))
+            continue;
+        echo.clear();
+        if (c == '\r' || c == '\n') {
+            Show("", true);
+            return true;
+        }
+        if ((c == 0x7F || c == '\b') && !line->empty()) {
+            line->pop_back();
+            echo = "\b \b";
+        } else if (c == 0x15) {
+            for (size_t i = 0; i < line->size(); ++i)
+                echo += "\b \b";
+            line->clear();
+        } else if (c >= 0x20 && c < 0x7F && line->size() < kEditedLineMax) {
+            *line += static_cast<char>(c);
+            echo = static_cast<char>(c);
+        }
+        if (!echo.empty())
+            Show(echo, false);
+    }
+}
+
+// scanf("%d") on edited lines: blank lines skipped, then the number at the
+// start of a line (after blanks); the rest of that line is the dialogue's.
+bool LinuxPlatform::ReadEditedInt(int16_t* out)
+{
+    std::string line;
+    size_t i = 0;
+    for (;;) {
+        if (!ReadEditedLine(&line))
+            return false;
+        i = line.find_first_not_of(" \t\v\f");
+        if (i != std::string::npos)
+            break;
+    }
+    bool negative = false;
+    if (line[i] == '+' || line[i] == '-')
+        negative = line[i++] == '-';
+    if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i])))
+        return false;
+    long long v = 0;
+    for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+        if (v < INT_MAX)
+            v = v * 10 + (line[i] - '0');
+    const long long value = std::clamp<long long>(negative ? -v : v, INT16_MIN, INT16_MAX);
     *out = static_cast<int16_t>(value);
     return true;
 }

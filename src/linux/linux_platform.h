@@ -67,6 +67,11 @@ private:
     void Show(std::string_view text, bool line);
     void OnTerminalEvents();
     void DropDialogueLine();
+    // The dialogue's number on a connection, which echoes nothing itself.
+    bool ReadEditedLine(std::string* line);
+    bool ReadEditedInt(int16_t* out);
+    static constexpr size_t kEditedLineMax = 256;
+    bool dialogue_cr_ = false;  // the last byte the dialogue read was a CR
     std::string TooSmall();
     void CheckSize();
     void InputEnded();

@@ -96,7 +96,9 @@ UI_COM1=telnet UI_COM1_WIRE=lean UI_COM1_CHARSET=utf8 exec "$PICK" --line
 SESSION
     chmod +x "$WORK/session.sh"
     start_server() {
-        socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh" 2> "$WORK/server.err" &
+        # nofork: the probe's own descriptor is the connection, so that
+        # nothing it wrote before the signal is lost in a relay.
+        socat TCP-LISTEN:$PORT,bind=127.0.0.1,reuseaddr EXEC:"$WORK/session.sh",nofork 2> "$WORK/server.err" &
     }
     listen_on_free_port start_server
     run_in_window 0 80 24 telnet 127.0.0.1 "$PORT"
