@@ -106,6 +106,11 @@ typedef struct KorvelLine {
      * or KORVEL_CAPS_AUTO, the default: on a telnet line by the client's
      * terminal type, otherwise none). */
     int32_t term_caps;
+    /* Mouse reports from the remote terminal (0 off, the default; 1 on):
+     * SGR reports (xterm's 1006) asked for when the line opens and turned
+     * off on every way out; a click or the wheel reaches the menus and the
+     * choice boxes (kKeyMouseClick in types.h). Only with terminal keys. */
+    int32_t mouse;
 } KorvelLine;
 
 enum { KORVEL_LINES = 4 };
@@ -140,6 +145,9 @@ typedef struct KorvelLinuxSettings {
     const char* term;
     /* What ^C typed on the console does (a KorvelInterrupt). */
     int32_t interrupt;
+    /* Mouse reports from the console's terminal (0 off, the default; 1 on),
+     * as a line's mouse. */
+    int32_t mouse;
 } KorvelLinuxSettings;
 
 /* Fills s with the defaults: console on descriptors 0 and 1, charset AUTO
@@ -161,7 +169,9 @@ void KorvelLinuxDefaults(KorvelLinuxSettings* s);
  * Escape waits on the console), UI_TERM_CAPS and UI_COM1_TERM_CAPS to
  * UI_COM4_TERM_CAPS (what the console's or a line's terminal does beyond the
  * baseline: "auto", "none", or a comma list of "rep" and "ech") and TERM
- * (the console terminal's name, into term). A number is decimal digits only, at most
+ * (the console terminal's name, into term), UI_MOUSE ("on" or "off", the
+ * console's mouse and every line's) and UI_COM1_MOUSE to UI_COM4_MOUSE (one
+ * line's, over UI_MOUSE). A number is decimal digits only, at most
  * 10000 for milliseconds and 86400 for seconds; an empty numeric variable
  * counts as unset. Each variable is read once, and nothing is resolved here.
  * The strings stay owned by the environment. Returns

@@ -66,6 +66,15 @@ public:
         (void)port;
         (void)echoes;
     }
+    // The keys from `port` carry mouse events: an extended key with the code
+    // 0xF0, 0xF1 or 0xF2 (types.h, kKeyMouseClick...) is followed by two
+    // bytes, the cell's column and row plus 1. Default: never, so that such
+    // codes are keys like any other.
+    virtual bool MouseReports(uint16_t port)
+    {
+        (void)port;
+        return false;
+    }
     // The library is about to send the whole screen again on `port` (a
     // refresh key, or the colour switch): a platform that sends only what
     // changed sends everything with it.

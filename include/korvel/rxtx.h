@@ -62,6 +62,11 @@ KeyCode RxChar(void);
  * limit, the console's wait ends only with a key. */
 KeyCode RxCharWithin(uint16_t ms);
 
+/* The cell of the last mouse key (kKeyMouseClick, kKeyMouseWheelUp,
+ * kKeyMouseWheelDown) a key read returned: screen column and row counted
+ * from 0; -1 and -1 before any. */
+void RxMouseCell(int16_t* col, int16_t* row);
+
 /* The idle hook: while RxChar or RxCharWithin waits for a key (and so every
  * menu, dialog and line input), fn is called every every_ms milliseconds,
  * the first time every_ms after this call; the wait goes on after it

@@ -94,6 +94,18 @@ enum {
     /* ESC [ Z (Shift-Tab) as a line in bytes mode delivers it. */
     kKeySeqShiftTab = 0x5B5A,
 
+    /* The mouse, where the platform reports it (Platform::MouseReports; on
+     * Linux UI_MOUSE=on, UI_COMn_MOUSE=on): a press of the first button,
+     * the wheel turned up or down, at the cell RxMouseCell (rxtx.h) gives.
+     * Only the menus and the Yes/No and ON/OFF boxes take them; every
+     * other key read passes over them, as over a key never typed. They
+     * travel as the extended codes 0xF0 to 0xF2 (console: 0 and that scan
+     * code; line: ESC [ and that byte), each followed by two bytes, the
+     * cell's column and row plus 1. */
+    kKeyMouseClick = 0x5BF0,
+    kKeyMouseWheelUp = 0x5BF1,
+    kKeyMouseWheelDown = 0x5BF2,
+
     /* RxCharWithin's report that the time passed with no key. No key from
      * the console has it; from a line only ESC 0xFF 0xFE, in bytes mode,
      * would, which no terminal sends. */

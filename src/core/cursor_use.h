@@ -4,6 +4,8 @@
 // show or hide the cursor (Platform::CursorWanted).
 #pragma once
 
+#include "korvel/types.h"
+
 namespace cursor_use {
 
 extern bool g_echoes;
@@ -21,3 +23,24 @@ private:
 };
 
 }  // namespace cursor_use
+
+// Whether the key read that follows takes mouse keys: a menu's or a choice
+// box's own. Any other passes over them.
+namespace mouse_use {
+
+extern bool g_taken;
+
+class Taken {
+public:
+    Taken() : was_(g_taken) { g_taken = true; }
+    ~Taken() { g_taken = was_; }
+    Taken(const Taken&) = delete;
+    Taken& operator=(const Taken&) = delete;
+
+private:
+    bool was_;
+};
+
+constexpr bool IsMouseKey(KeyCode k) { return k >= kKeyMouseClick && k <= kKeyMouseWheelDown; }
+
+}  // namespace mouse_use

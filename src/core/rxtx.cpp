@@ -56,6 +56,12 @@ KeyCode ConsoleExtended(int scan)
 // The bytes sent so far, as far as where they left the cursor and the pen.
 tx::TxTracker g_sent;
 
+// The cell of the last mouse key read.
+struct MouseCell {
+    int16_t col = -1, row = -1;
+};
+MouseCell g_mouse;
+
 // Every repaint passes through here; in console mode the platform is looked
 // up once per text rather than once per byte.
 void SendRaw(const char* text)
@@ -185,7 +191,13 @@ KeyCode ReadKey(bool waited)
         int k = plat::Current().Getch();
         if (k != 0)
             return static_cast<KeyCode>(k & 0xFF);
-        return ConsoleExtended(plat::Current().Getch());
+        const KeyCode key = ConsoleExtended(plat::Current().Getch());
+        if (mouse_use::IsMouseKey(key) && plat::Current().MouseReports(kPortConsole)) {
+            const int col = plat::Current().Getch();
+            const int row = plat::Current().Getch();
+            g_mouse = {static_cast<int16_t>(col - 1), static_cast<int16_t>(row - 1)};
+        }
+        return key;
     }
 
     int high = 0;
@@ -194,8 +206,17 @@ KeyCode ReadKey(bool waited)
         waited = false;
         if (low < 0)
             return kKeyHangup;
-        if (low != kKeyEscape)
-            return static_cast<KeyCode>(high << 8 | low);
+        if (low != kKeyEscape) {
+            const auto key = static_cast<KeyCode>(high << 8 | low);
+            if (mouse_use::IsMouseKey(key) && plat::Current().MouseReports(Line())) {
+                const int col = WaitByte();
+                const int row = col < 0 ? -1 : WaitByte();
+                if (row < 0)
+                    return kKeyHangup;
+                g_mouse = {static_cast<int16_t>(col - 1), static_cast<int16_t>(row - 1)};
+            }
+            return key;
+        }
         plat::Current().EscapeWait(Line(), static_cast<unsigned>(BaudDelay));
         if (Ended())
             return kKeyHangup;
@@ -249,15 +270,25 @@ void TxString(const char* text) { SendRaw(text); }
 namespace cursor_use {
 bool g_echoes = false;
 }  // namespace cursor_use
+namespace mouse_use {
+bool g_taken = false;
+}  // namespace mouse_use
 
 KeyCode RxChar(void)
 {
     plat::Current().CursorWanted(Line(), cursor_use::g_echoes);
-    // Without a hook the wait is the platform's one, untouched.
-    if (g_idle.fn == nullptr)
-        return ReadKey(false);
-    AwaitKey(-1);
-    return ReadKey(true);
+    for (;;) {
+        KeyCode key;
+        // Without a hook the wait is the platform's one, untouched.
+        if (g_idle.fn == nullptr) {
+            key = ReadKey(false);
+        } else {
+            AwaitKey(-1);
+            key = ReadKey(true);
+        }
+        if (!mouse_use::IsMouseKey(key) || mouse_use::g_taken || !plat::Current().MouseReports(Line()))
+            return key;
+    }
 }
 
 KeyCode RxCharWithin(uint16_t ms)
@@ -265,7 +296,19 @@ KeyCode RxCharWithin(uint16_t ms)
     plat::Current().CursorWanted(Line(), cursor_use::g_echoes);
     if (!AwaitKey(ms))
         return kKeyNone;
-    return ReadKey(true);
+    const KeyCode key = ReadKey(true);
+    // A mouse key nobody takes: as if the time had passed.
+    if (mouse_use::IsMouseKey(key) && !mouse_use::g_taken && plat::Current().MouseReports(Line()))
+        return kKeyNone;
+    return key;
+}
+
+void RxMouseCell(int16_t* col, int16_t* row)
+{
+    if (col != nullptr)
+        *col = g_mouse.col;
+    if (row != nullptr)
+        *row = g_mouse.row;
 }
 
 void KorvelOnIdle(uint16_t every_ms, void (*fn)(void))

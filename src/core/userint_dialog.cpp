@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "cursor_use.h"
 #include "keys.h"
 #include "korvel/userint.h"
 
@@ -50,7 +51,27 @@ int16_t RunChoice(const ChoiceBox& box, int16_t deflt, int16_t x, int16_t y, con
         WinPairXY(win, right_col, kButtonRow, left ? kButtonOff : kButtonOn, box.right_label);
         WinTxLine(win, kButtonRow - 1);
         GoToXY(1, 24);
-        KeyCode key = RxByte();
+        KeyCode key;
+        {
+            const mouse_use::Taken clicks;
+            key = RxByte();
+        }
+        // A click on a button chooses it; anywhere else does nothing.
+        if (key == kKeyMouseClick) {
+            int16_t col = 0, row = 0;
+            RxMouseCell(&col, &row);
+            const auto on = [&](int16_t at, const char* label) {
+                const int c = win->left + at;
+                return row == win->top + kButtonRow && col >= c && col < c + static_cast<int>(std::strlen(label));
+            };
+            if (on(left_col, box.left_label))
+                choice = box.left_choice;
+            else if (on(right_col, box.right_label))
+                choice = box.right_choice;
+            else
+                continue;
+            key = kKeyEnter;
+        }
         if (key == kKeyEnter) {
             WinClose(win);
             return choice;

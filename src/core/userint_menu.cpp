@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cursor_use.h"
 #include "keys.h"
 #include "korvel/userint.h"
 #include "list_view.h"
@@ -219,6 +220,23 @@ int16_t DisplayOnly(Window* win, Menu* menu, MenuView& view)
     }
 }
 
+// The selectable line shown in the cell of the last mouse key, or -1.
+int16_t ClickedLine(const Window* win, const Menu* menu, const MenuView& view)
+{
+    int16_t col = 0, row = 0;
+    RxMouseCell(&col, &row);
+    const int shadow = (menu->style & kStyleShadow) != 0 ? 1 : 0;
+    if (col <= win->left || col >= win->right - shadow)
+        return -1;
+    const int r = row - win->top - 1;
+    if (r < 0 || r >= view.shown)
+        return -1;
+    const auto line = static_cast<int16_t>(view.first + r);
+    if (line >= menu->count || menu->items[line].hotkey < 0)
+        return -1;
+    return line;
+}
+
 int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selectable, int16_t start)
 {
     view.Show(start, first_selectable);
@@ -246,7 +264,25 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
 
     for (;;) {
         ParkCursor();
-        const KeyCode key = RxMenuItem();
+        KeyCode key;
+        {
+            const mouse_use::Taken clicks;
+            key = RxMenuItem();
+        }
+        // A click on a line highlights it, on the highlighted one chooses
+        // it (so a double click chooses any); the wheel is Up and Down.
+        if (key == kKeyMouseClick) {
+            const int16_t n = ClickedLine(win, menu, view);
+            if (n < 0)
+                continue;
+            if (n != h) {
+                move(n);
+                continue;
+            }
+            key = kKeyEnter;
+        } else if (key == kKeyMouseWheelUp || key == kKeyMouseWheelDown) {
+            key = key == kKeyMouseWheelUp ? kKeyUp : kKeyDown;
+        }
         switch (key) {
         case kKeyEnter: {
             MenuFunc action = menu->items[h].action;

@@ -89,6 +89,7 @@ LinuxPlatform::LinuxPlatform(const Settings& settings)
     keyboard_tty_ = isatty(in_.fd()) != 0;
     screen_tty_ = isatty(out_.fd()) != 0;
     screen_.SetShellTerminal(screen_tty_);
+    keys_.SetMouse(settings_.mouse);
     out_.SetFailHandler(OnConsoleWriteFail, this);
     for (const auto& line : settings_.lines)
         if (line.kind() == LineKind::kTelnet && !telnet_)
@@ -225,6 +226,8 @@ bool LinuxPlatform::EnterKeyMode()
         return !stop_;
     key_mode_ = true;
     DropDialogueLine();
+    // Not before: a click in the dialogue would be typed into its answer.
+    screen_.SetMouse(settings_.mouse);
     if (!keyboard_tty_)
         return true;
     termios raw{};
@@ -651,6 +654,15 @@ void LinuxPlatform::Invalidate(uint16_t port)
         screen_.Invalidate();
     else if (Uart8250* u = UartAt(port, &offset))
         u->Invalidate();
+}
+
+bool LinuxPlatform::MouseReports(uint16_t port)
+{
+    uint16_t offset = 0;
+    if (port == kPortConsole)
+        return settings_.mouse;
+    Uart8250* u = UartAt(port, &offset);
+    return u != nullptr && u->MouseReports();
 }
 
 void LinuxPlatform::CursorWanted(uint16_t port, bool echoes)

@@ -41,6 +41,7 @@ public:
     void EscapeWait(uint16_t port, unsigned ms) override;
     void Invalidate(uint16_t port) override;
     void CursorWanted(uint16_t port, bool echoes) override;
+    bool MouseReports(uint16_t port) override;
     int64_t Millis() override;
     bool Ended() override;
     // The local console's text as always; on a device line its user sees it

@@ -36,6 +36,7 @@ constexpr Word kCharsetWords[] = {
 };
 constexpr Word kWireWords[] = {{"pass", KORVEL_WIRE_PASS}, {"lean", KORVEL_WIRE_LEAN}};
 constexpr Word kKeyWords[] = {{"terminal", KORVEL_KEYS_TERMINAL}, {"bytes", KORVEL_KEYS_BYTES}};
+constexpr Word kOnOffWords[] = {{"on", 1}, {"off", 0}};
 
 // One of `kWords`, in any case.
 template <const auto& kWords>
@@ -52,6 +53,17 @@ bool ParseWord(const char* value, int32_t* out)
 constexpr auto ParseCharset = &ParseWord<kCharsetWords>;
 constexpr auto ParseWire = &ParseWord<kWireWords>;
 constexpr auto ParseKeys = &ParseWord<kKeyWords>;
+constexpr auto ParseOnOff = &ParseWord<kOnOffWords>;
+
+bool MakeMouse(int32_t in, bool* out, const std::string& what, std::string* why)
+{
+    if (in != 0 && in != 1) {
+        *why = what + " mouse " + std::to_string(in) + " is not 0 (off) or 1 (on)";
+        return false;
+    }
+    *out = in == 1;
+    return true;
+}
 
 // "auto", "none", or a comma list of "rep" and "ech".
 bool ParseCaps(const char* value, int32_t* out)
@@ -260,7 +272,11 @@ bool MakeSettings(const KorvelLinuxSettings& in, Settings* out, std::string* why
         if (!MakeCaps(l.term_caps, nullptr, &line.caps, line.name, why))
             return false;
         line.caps_auto = l.term_caps == KORVEL_CAPS_AUTO;
+        if (!MakeMouse(l.mouse, &line.mouse, line.name, why))
+            return false;
     }
+    if (!MakeMouse(in.mouse, &s.mouse, "console", why))
+        return false;
     if (!MakeCaps(in.term_caps, in.term, &s.caps, "console", why))
         return false;
     if (!MakeWire(in.wire, &s.wire, "console", why))
@@ -338,6 +354,16 @@ extern "C" KorvelError KorvelLinuxFromEnv(KorvelLinuxSettings* s, char* why, siz
             s->line[i].wire = s->wire;
         std::string name = "UI_COM" + std::to_string(i + 1) + "_WIRE";
         if (!plat::WordFromEnv(name, plat::ParseWire, "a wire mode (pass or lean)", &s->line[i].wire, why, why_size))
+            return KORVEL_ERR_SETTING;
+    }
+    bool mouse = false;
+    if (!plat::WordFromEnv("UI_MOUSE", plat::ParseOnOff, "on or off", &s->mouse, why, why_size, &mouse))
+        return KORVEL_ERR_SETTING;
+    for (int i = 0; i < KORVEL_LINES; ++i) {
+        if (mouse)
+            s->line[i].mouse = s->mouse;
+        std::string name = "UI_COM" + std::to_string(i + 1) + "_MOUSE";
+        if (!plat::WordFromEnv(name, plat::ParseOnOff, "on or off", &s->line[i].mouse, why, why_size))
             return KORVEL_ERR_SETTING;
     }
     return KORVEL_OK;

@@ -37,6 +37,8 @@ struct LineSettings {
     // Left to "auto": on a telnet line the client's terminal type, once it
     // names one, decides caps from then on.
     bool caps_auto = false;
+    // Mouse reports asked for and handed to the library.
+    bool mouse = false;
 };
 
 struct Settings {
@@ -50,6 +52,7 @@ struct Settings {
     // ^C on the console ends the session as a hang-up does, instead of the
     // program.
     bool interrupt_ends_session = false;
+    bool mouse = false;
 };
 
 // Checks the public record and turns it into Settings; false with a reason

@@ -108,6 +108,8 @@ void TermOutput::SendModel()
 void TermOutput::Flush()
 {
     held_since_ = 0;
+    if (mouse_wanted_ && !mouse_on_)
+        SendMouse(true);
     if (wire_ == Wire::kLean && !held_) {
         if (!cursor_wanted_ && cursor_ != Cursor::kHidden)
             SendCursor(Cursor::kHidden);
@@ -125,8 +127,26 @@ void TermOutput::SendCursor(Cursor c)
     const bool hide = c == Cursor::kHidden;
     Emit(hide ? "\x1B[?25l" : "\x1B[?25h", LowBytes::kControls);
     cursor_ = c;
-    // Every way out shows it again, a signal's too.
-    tty::CursorHidden(out_->fd(), hide, shell_);
+    NoteModes();
+}
+
+// Button presses and releases and the wheel (1000), reported as SGR (1006).
+void TermOutput::SendMouse(bool on)
+{
+    Emit(on ? "\x1B[?1000h\x1B[?1006h" : "\x1B[?1006l\x1B[?1000l", LowBytes::kControls);
+    mouse_on_ = on;
+    NoteModes();
+}
+
+// Every way out undoes them, a signal's too.
+void TermOutput::NoteModes()
+{
+    unsigned modes = 0;
+    if (cursor_ == Cursor::kHidden || cursor_ == Cursor::kUnknown)
+        modes |= tty::kCursorHidden;
+    if (mouse_on_)
+        modes |= tty::kMouseOn;
+    tty::TerminalModes(out_->fd(), modes, shell_);
 }
 
 // Whether the line can take a difference now; if not, when to look again is
@@ -170,6 +190,8 @@ void TermOutput::Resumed()
     fallback_.Forget();
     if (wire_ == Wire::kLean)
         cursor_ = Cursor::kUnknown;
+    // The stop turned the reports off.
+    mouse_on_ = false;
     shown_.MarkUnknown();
     invalid_ = true;
 }
@@ -199,6 +221,9 @@ void TermOutput::Finish()
     cursor_wanted_ = true;
     if (cursor_ != Cursor::kShown)
         SendCursor(Cursor::kShown);
+    mouse_wanted_ = false;
+    if (mouse_on_)
+        SendMouse(false);
     if (charset_ != Charset::kAscii)
         return;
     scratch_.clear();

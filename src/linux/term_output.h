@@ -78,6 +78,10 @@ public:
     // The change goes out at the next flush, the hide before the
     // difference, the show after it. Pass mode sends nothing for it.
     void CursorWanted(bool echoes) { cursor_wanted_ = echoes; }
+    // Mouse reports (SGR, 1006) asked of the terminal from the next flush
+    // on, in either wire mode; every way out turns them off, a stop too for
+    // the shell's terminal, and a continue turns them on again.
+    void SetMouse(bool on) { mouse_wanted_ = on; }
     // The terminal that gets a cursor shown on a stop too: the one the
     // program was started from, which the shell takes while it is stopped.
     void SetShellTerminal(bool on) { shell_ = on; }
@@ -137,6 +141,11 @@ private:
     bool cursor_wanted_ = true;
     Cursor cursor_ = Cursor::kShown;
     bool shell_ = false;
+    void SendMouse(bool on);
+    // The modes this output set that a way out must undo, for tty_restore.
+    void NoteModes();
+    bool mouse_wanted_ = false;
+    bool mouse_on_ = false;
     bool paced_ = false;
     // When the difference waiting for the line was first due, and when to
     // look at the line again.

@@ -30,14 +30,17 @@ void (*g_exit_hook)() = nullptr;
 char g_hangup_msg[160];
 size_t g_hangup_len = 0;
 
-// Terminals whose cursor the program hid; fd -1: a free entry.
-struct HiddenCursor {
+// Terminals on which the program set modes to undo; fd -1: a free entry.
+struct SetModes {
     volatile sig_atomic_t fd;
+    volatile sig_atomic_t modes;
     volatile sig_atomic_t shell;
 };
-constexpr int kCursors = 8;
-HiddenCursor g_cursor[kCursors] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+constexpr int kModeSlots = 8;
+SetModes g_modes[kModeSlots] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},
+                                {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
 constexpr char kShowCursor[] = "\x1B[?25h";
+constexpr char kMouseOff[] = "\x1B[?1006l\x1B[?1000l";
 
 constexpr char kReset[] = "\x1B[m";
 constexpr char kCharsetReset[] = "\x1B(B";
@@ -78,15 +81,19 @@ void WriteReset(const Slot& s)
     (void)r;
 }
 
-// Async-signal-safe: the cursor shown again on the terminals that hid it
-// (only the shell's for a stop), each then forgotten.
-void ShowCursors(bool stop)
+// Async-signal-safe: the modes undone on the terminals that set them (only
+// the shell's for a stop), each then forgotten.
+void UndoModes(bool stop)
 {
-    for (HiddenCursor& c : g_cursor)
-        if (c.fd >= 0 && (!stop || c.shell != 0)) {
-            ssize_t r = write(c.fd, kShowCursor, sizeof kShowCursor - 1);
+    for (SetModes& m : g_modes)
+        if (m.fd >= 0 && (!stop || m.shell != 0)) {
+            ssize_t r = 0;
+            if ((m.modes & kCursorHidden) != 0)
+                r = write(m.fd, kShowCursor, sizeof kShowCursor - 1);
+            if ((m.modes & kMouseOn) != 0)
+                r = write(m.fd, kMouseOff, sizeof kMouseOff - 1);
             (void)r;
-            c.fd = -1;
+            m.fd = -1;
         }
 }
 
@@ -123,7 +130,7 @@ void OnFatal(int sig)
 {
     int saved = errno;
     BlockTtyStops();
-    ShowCursors(false);
+    UndoModes(false);
     RestoreSlots(true, TCSANOW);
     sigaction(sig, &g_old[sig], nullptr);
     raise(sig);
@@ -139,7 +146,7 @@ void OnHangup(int)
         return;
     }
     BlockTtyStops();
-    ShowCursors(false);
+    UndoModes(false);
     RestoreSlots(true, TCSANOW);
     ssize_t r = write(STDERR_FILENO, g_hangup_msg, g_hangup_len);
     (void)r;
@@ -153,7 +160,7 @@ void OnHangup(int)
 void OnStop(int)
 {
     int saved = errno;
-    ShowCursors(true);
+    UndoModes(true);
     for (int i = 0; i < g_count; ++i)
         if (g_slot[i].changed && !g_slot[i].handed_back) {
             WriteReset(g_slot[i]);
@@ -194,7 +201,7 @@ void AtExit()
 {
     if (g_exit_hook != nullptr)
         g_exit_hook();
-    ShowCursors(false);
+    UndoModes(false);
     // A program that drew on the terminal may leave colours set; the shell
     // after it gets plain attributes back on every way out.
     RestoreSlots(true, TCSADRAIN);
@@ -237,19 +244,20 @@ bool Save(int fd, int reset_fd, bool charset_reset)
 
 bool Saved(int fd) { return Find(fd) != nullptr; }
 
-void CursorHidden(int fd, bool hidden, bool shell)
+void TerminalModes(int fd, unsigned modes, bool shell)
 {
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
-    HiddenCursor* free_entry = nullptr;
-    for (HiddenCursor& c : g_cursor) {
-        if (c.fd == fd)
-            c.fd = -1;
-        if (c.fd < 0 && free_entry == nullptr)
-            free_entry = &c;
+    SetModes* free_entry = nullptr;
+    for (SetModes& m : g_modes) {
+        if (m.fd == fd)
+            m.fd = -1;
+        if (m.fd < 0 && free_entry == nullptr)
+            free_entry = &m;
     }
-    if (hidden && free_entry != nullptr) {
+    if (modes != 0 && free_entry != nullptr) {
+        free_entry->modes = static_cast<sig_atomic_t>(modes);
         free_entry->shell = shell ? 1 : 0;
         free_entry->fd = fd;
     }

@@ -22,10 +22,11 @@ bool Saved(int fd);
 // reset it gets at exit, when the program changed it.
 void Release(int fd, bool reset = false);
 
-// The terminal written through fd shows no cursor (hidden), or shows it
-// again. Every way out shows a hidden one again: exit, a terminating signal,
-// a hang-up, and a stop for the terminal the shell takes (`shell`).
-void CursorHidden(int fd, bool hidden, bool shell);
+// Modes the program set on the terminal written through fd, which every way
+// out undoes: exit, a terminating signal, a hang-up, and a stop for the
+// terminal the shell takes (`shell`). 0: none (any undone already).
+enum Mode : unsigned { kCursorHidden = 1, kMouseOn = 2 };
+void TerminalModes(int fd, unsigned modes, bool shell);
 
 // Once per process: atexit and the signal handlers. exit_hook runs first at
 // exit (to send buffered output); hangup_message (one line) goes to

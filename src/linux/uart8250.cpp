@@ -197,8 +197,11 @@ void Uart8250::Open()
     }
     out_->writer().SetFailHandler(OnWriteFail, this);
     opened_ms_ = NowMs();
-    if (line_.keys == LineKeys::kTerminal)
+    if (line_.keys == LineKeys::kTerminal) {
         keys_.emplace(line_.escdelay_ms);
+        keys_->SetMouse(line_.mouse);
+        out_->SetMouse(line_.mouse);
+    }
     utf8_ = Utf8Input(line_.charset == Charset::kUtf8);
     if (tty_fd_ >= 0) {
         // The registers start as the line is set now.
@@ -535,6 +538,8 @@ void Uart8250::Flush()
     if (out_ != nullptr)
         out_->Flush();
 }
+
+bool Uart8250::MouseReports() const { return line_.mouse && line_.keys == LineKeys::kTerminal; }
 
 void Uart8250::CursorWanted(bool echoes)
 {

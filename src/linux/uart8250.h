@@ -63,6 +63,8 @@ public:
     void Invalidate();
     // The next key is typed where the cursor is (line input), or not.
     void CursorWanted(bool echoes);
+    // Mouse keys come from this line (mouse on, with terminal keys).
+    bool MouseReports() const;
 
     // A delay has passed: send what is gathered, and let the next line
     // status read look at the line.

@@ -4,7 +4,8 @@
 // while something is pending, and never past the window; bytes without ESC
 // pass exactly, and nothing grows past what was received; times within the
 // window change nothing; and it hands on what the console decoder makes of
-// the same bytes, in the library's terms.
+// the same bytes, in the library's terms. With mouse reports on (the first
+// byte's top bit), a mouse key is ESC [ and its code and a cell of 1 to 255.
 #include "key_decoder.h"
 #include "key_normaliser.h"
 
@@ -28,10 +29,11 @@ void Check(bool ok)
 // An Escape key alone is kept as 0x100 | 27.
 using Out = std::vector<uint16_t>;
 constexpr uint16_t kAloneEsc = 0x100 | 27;
-constexpr std::string_view kFinals = "ABCDHKIQRS";
+// The cursor keys, Home and End, the page and editing keys, Shift-Tab.
+constexpr std::string_view kFinals = "ABCDHKIQRS\x0F";
 
 // Takes what is held, checking that it is a few whole keys.
-void Drain(KeyNormaliser& n, Out& out)
+void Drain(KeyNormaliser& n, Out& out, bool mouse)
 {
     size_t taken = 0;
     auto next = [&](bool* alone) {
@@ -47,13 +49,19 @@ void Drain(KeyNormaliser& n, Out& out)
             out.push_back(kAloneEsc);
         } else if (b == 27) {
             uint8_t intro = next(nullptr), fin = next(nullptr);
+            if (mouse && intro == '[' && fin >= 0xF0 && fin <= 0xF2) {
+                uint8_t col = next(nullptr), row = next(nullptr);
+                Check(col >= 1 && row >= 1);
+                out.insert(out.end(), {27, intro, fin, col, row});
+                continue;
+            }
             Check(intro == '[' && kFinals.find(static_cast<char>(fin)) != std::string_view::npos);
             out.insert(out.end(), {27, intro, fin});
         } else {
             out.push_back(b);
         }
     }
-    Check(taken <= 3);
+    Check(taken <= 5);
 }
 
 // A deadline only while something is pending, and one window after the
@@ -66,9 +74,10 @@ void CheckWaiting(const KeyNormaliser& n, uint64_t now, unsigned window)
 }
 
 // What the console makes of the bytes, as the library's keys on a line.
-Out FromConsole(std::string_view bytes, unsigned window)
+Out FromConsole(std::string_view bytes, unsigned window, bool mouse)
 {
     KeyDecoder d(window);
+    d.SetMouse(mouse);
     for (char c : bytes)
         d.Feed(static_cast<uint8_t>(c), 0);
     d.Expire(UINT64_MAX / 2);
@@ -89,11 +98,18 @@ Out FromConsole(std::string_view bytes, unsigned window)
                 out.push_back(0);  // NUL, which the console gives as Ctrl-@
                 continue;
             }
+            if (mouse && scan >= 0xF0 && scan <= 0xF2) {
+                Check(i + 2 < keys.size());
+                out.insert(out.end(), {27, '[', static_cast<uint16_t>(scan), static_cast<uint16_t>(keys[i + 1]),
+                                       static_cast<uint16_t>(keys[i + 2])});
+                i += 2;
+                continue;
+            }
             static constexpr struct {
                 int scan;
                 uint8_t fin;
             } kMap[] = {{72, 'A'}, {80, 'B'}, {77, 'C'}, {75, 'D'}, {71, 'H'},
-                        {79, 'K'}, {73, 'I'}, {81, 'Q'}, {82, 'R'}, {83, 'S'}};
+                        {79, 'K'}, {73, 'I'}, {81, 'Q'}, {82, 'R'}, {83, 'S'}, {15, 0x0F}};
             for (const auto& m : kMap)
                 if (m.scan == scan)
                     out.insert(out.end(), {27, '[', m.fin});
@@ -108,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const unsigned window = 1 + data[0] % 40;
+    const unsigned window = 1 + (data[0] & 0x7F) % 40;
+    const bool mouse = (data[0] & 0x80) != 0;
     const size_t n = (size - 1) / 2;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), n);
     const uint8_t* gaps = data + 1 + n;
@@ -117,19 +134,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Out whole;
     {
         KeyNormaliser k(window);
+        k.SetMouse(mouse);
         for (char c : bytes) {
             k.Feed(static_cast<uint8_t>(c), 0);
             CheckWaiting(k, 0, window);
-            Drain(k, whole);
+            Drain(k, whole, mouse);
         }
         k.Expire(UINT64_MAX / 2);
         Check(!k.Pending() && !k.Deadline());
-        Drain(k, whole);
+        Drain(k, whole, mouse);
     }
 
     // Apart by less than the window, looked at in between: the same keys.
     {
         KeyNormaliser k(window);
+        k.SetMouse(mouse);
         Out out;
         uint64_t t = 1000;
         for (size_t i = 0; i < n; ++i) {
@@ -138,31 +157,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             t += gap;
             k.Feed(static_cast<uint8_t>(bytes[i]), t);
             CheckWaiting(k, t, window);
-            Drain(k, out);
+            Drain(k, out, mouse);
         }
         k.Expire(t + window);
         Check(!k.Pending());
-        Drain(k, out);
+        Drain(k, out, mouse);
         Check(out == whole);
     }
 
     // Any gaps, the clock looked at before each byte, as a line does.
     {
         KeyNormaliser k(window);
+        k.SetMouse(mouse);
         Out out;
         uint64_t t = 0;
         for (size_t i = 0; i < n; ++i) {
             t += gaps[i] % (2 * window + 1);
             k.Expire(t);
             CheckWaiting(k, t, window);
-            Drain(k, out);
+            Drain(k, out, mouse);
             k.Feed(static_cast<uint8_t>(bytes[i]), t);
             CheckWaiting(k, t, window);
-            Drain(k, out);
+            Drain(k, out, mouse);
         }
         k.Expire(t + window);
         Check(!k.Pending());
-        Drain(k, out);
+        Drain(k, out, mouse);
         // Every key the library gets is no longer than what was received for it.
         Check(out.size() <= n);
         if (bytes.find('\x1B') == std::string_view::npos) {
@@ -173,6 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    Check(whole == FromConsole(bytes, window));
+    Check(whole == FromConsole(bytes, window, mouse));
     return 0;
 }

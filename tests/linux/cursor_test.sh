@@ -2,8 +2,11 @@
 # The cursor in lean mode: hidden while a menu waits, shown where line input
 # echoes, and shown again on every way out (the menu's end and the stop that
 # follows, a terminating signal, a stop from outside and back with fg). In
-# pass mode the program never hides it. Read from tmux's cursor flag.
-# Usage: cursor_test.sh PICK_PROBE ECHO_PROBE lean_menu|pass_menu|lean_line|lean_signal|lean_stop|lean_telnet
+# pass mode the program never hides it. Read from tmux's cursor flag. The
+# mouse reports (UI_MOUSE=on) likewise: on while the program runs, off on
+# every way out, from tmux's mouse flags.
+# Usage: cursor_test.sh PICK_PROBE ECHO_PROBE lean_menu|pass_menu|lean_line|lean_signal|lean_stop|lean_telnet|
+#        mouse_exit|mouse_signal|mouse_stop
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
 PICK=$1
@@ -11,6 +14,15 @@ ECHO=$2
 SCENARIO=$3
 
 cursor_of() { T display -p -t "t:$1" '#{cursor_flag}'; }
+# 1 while SGR mouse reports of presses and releases are on, else 0.
+mouse_of() { T display -p -t "t:$1" '#{?#{&&:#{mouse_standard_flag},#{mouse_sgr_flag}},1,0}'; }
+wait_mouse() {
+    local deadline=$((SECONDS + WAIT_LIMIT))
+    until [ "$(mouse_of "$1")" = "$2" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the mouse reports are $( [ "$2" = 1 ] && echo off || echo on) $3"
+        sleep 0.05
+    done
+}
 # wait_cursor WINDOW 0|1 WHAT: until the cursor is hidden (0) or shown (1).
 wait_cursor() {
     local deadline=$((SECONDS + WAIT_LIMIT))
@@ -106,6 +118,39 @@ SESSION
     wait_cursor 0 0 "on the line while the menu waits"
     kill -TERM "$(cat "$WORK/probe.pid")"
     wait_cursor 0 1 "on the line after SIGTERM"
+    ;;
+mouse_exit)
+    run_in_window 0 80 24 env UI_MOUSE=on "$PICK"
+    wait_text 0 "[ Pick ]"
+    wait_mouse 0 1 "while the menu waits"
+    T send-keys -t t:0 Enter
+    expect_status 0 0
+    wait_mouse 0 0 "after the menu's end"
+    ;;
+mouse_signal)
+    run_in_window 0 80 24 env UI_MOUSE=on UI_WIRE=lean "$PICK"
+    wait_text 0 "[ Pick ]"
+    wait_mouse 0 1 "while the menu waits"
+    kill -TERM "$(program_pid 0)"
+    wait_exit 0 > /dev/null
+    wait_mouse 0 0 "after SIGTERM"
+    wait_cursor 0 1 "after SIGTERM"
+    ;;
+mouse_stop)
+    T new-session -d -x 80 -y 24 -s t "env -i PATH=$PATH TERM=tmux-256color HOME=$WORK PS1='shell\$ ' UI_MOUSE=on bash --norc --noprofile -i"
+    T set-option -t t -g status off >/dev/null 2>&1 || true
+    wait_text 0 "shell\$"
+    T send-keys -t t:0 "bash -c 'echo \$\$ > $WORK/pid.0; exec \"\$0\"' $PICK" Enter
+    wait_text 0 "[ Pick ]"
+    wait_mouse 0 1 "while the menu waits"
+    kill -TSTP "$(program_pid 0)"
+    wait_text 0 "Stopped"
+    wait_mouse 0 0 "for the shell while stopped"
+    T send-keys -t t:0 fg Enter
+    wait_mouse 0 1 "after fg"
+    T send-keys -t t:0 Enter
+    wait_text 0 "shell\$"
+    wait_mouse 0 0 "at the end"
     ;;
 *)
     echo "unknown scenario $SCENARIO" >&2

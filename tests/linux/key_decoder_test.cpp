@@ -194,6 +194,33 @@ TEST(KeyDecoder, MouseReportsAreSwallowedWithTheirCoordinates)
     });
 }
 
+// With mouse reports on, the console's library reads a press of the first
+// button or the wheel as 0 and the mouse key's code, then the cell's column
+// and row; the rest of a mouse's reports is swallowed still.
+TEST(KeyDecoder, WithMouseReportsOnClicksAndTheWheelAsMouseKeys)
+{
+    struct MouseCase {
+        const char* what;
+        std::string bytes;
+        Keys keys;
+    };
+    const std::vector<MouseCase> cases = {
+        {"a press", "\x1B[<0;10;5Mx", {0, 0xF0, 10, 5, 'x'}},
+        {"its release", "\x1B[<0;10;5mx", {'x'}},
+        {"the wheel", "\x1B[<64;1;1M\x1B[<65;200;60Mx", {0, 0xF1, 1, 1, 0, 0xF2, 200, 60, 'x'}},
+        {"the third button", "\x1B[<1;10;5Mx", {'x'}},
+        {"an X10 report", "\x1B[M !!x", {'x'}},
+    };
+    for (const MouseCase& c : cases) {
+        KeyDecoder d(25);
+        d.SetMouse(true);
+        for (char ch : c.bytes)
+            d.Feed(static_cast<uint8_t>(ch), 0);
+        d.Expire(1000);
+        EXPECT_EQ(Drain(d), c.keys) << c.what;
+    }
+}
+
 TEST(KeyDecoder, EscapeFollowedByWhatStartsNoSequence)
 {
     ExpectDecodes({

@@ -273,3 +273,53 @@ TEST(KeyNormaliser, ASequenceTooSlowForTheWindowIsTakenAsTypedKeys)
 }
 
 }  // namespace
+
+namespace {
+
+// With mouse reports on, a press of the first button and the wheel reach a
+// line's library as ESC [ and the mouse key's code, then the cell's column
+// and row (counted from 1); everything else of the mouse is swallowed as
+// before, and with reports off all of it is.
+TEST(KeyNormaliser, WithMouseReportsOnClicksAndTheWheelAsMouseKeys)
+{
+    struct MouseCase {
+        const char* what;
+        std::string bytes;
+        std::string on;  // what the library reads with reports on
+    };
+    const std::string click = "\x1B[\xF0", up = "\x1B[\xF1", down = "\x1B[\xF2";
+    const std::vector<MouseCase> cases = {
+        {"a press of the first button", "\x1B[<0;10;5M", click + "\x0A\x05"},
+        {"its release", "\x1B[<0;10;5m", ""},
+        {"the wheel up", "\x1B[<64;3;7M", up + "\x03\x07"},
+        {"the wheel down", "\x1B[<65;80;25M", down + "\x50\x19"},
+        {"the second button", "\x1B[<2;10;5M", ""},
+        {"the first with Ctrl", "\x1B[<16;10;5M", ""},
+        {"a drag", "\x1B[<32;11;5M", ""},
+        {"the last cell reported", "\x1B[<0;255;255M", click + "\xFF\xFF"},
+        {"past it", "\x1B[<0;256;5M", ""},
+        {"column 0", "\x1B[<0;0;5M", ""},
+        {"two parameters", "\x1B[<0;10M", ""},
+        {"four parameters", "\x1B[<0;10;5;1M", ""},
+        {"an X10 report", "\x1B[M !!", ""},
+        {"two clicks and keys between", "a\x1B[<0;1;2Mb\x1B[<0;1;2M", "a" + click + "\x01\x02" "b" + click + "\x01\x02"},
+    };
+    for (const MouseCase& c : cases) {
+        for (bool on : {false, true}) {
+            KeyNormaliser n(25);
+            n.SetMouse(on);
+            for (char ch : c.bytes + "x")
+                n.Feed(static_cast<uint8_t>(ch), 0);
+            n.Expire(1000);
+            std::string got;
+            while (n.HasByte())
+                got += static_cast<char>(n.NextByte());
+            std::string want = on ? c.on : std::string();
+            if (c.bytes[0] == 'a')
+                want = on ? c.on : "ab";
+            EXPECT_EQ(fake::Escaped(got), fake::Escaped(want + "x")) << c.what << (on ? ", on" : ", off");
+        }
+    }
+}
+
+}  // namespace

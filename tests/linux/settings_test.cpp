@@ -66,6 +66,64 @@ TEST_F(WireEnv, AnUnknownWireModeIsABadSettingNamingIt)
     }
 }
 
+class MouseEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"UI_MOUSE", "UI_COM1_MOUSE", "UI_COM2_MOUSE"})
+            unsetenv(v);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+// Off unless asked for; UI_MOUSE for the console and every line, a line's
+// own over it; any other word a bad setting naming it; a record's value
+// other than 0 and 1 refused.
+TEST_F(MouseEnv, OffByDefaultOnForTheConsoleAndEveryLineOrOneLine)
+{
+    struct Case {
+        const char* mouse;
+        const char* com2;
+        int console, com1, com2_want;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, 0, 0, 0}, Case{"on", nullptr, 1, 1, 1}, Case{"ON", "off", 1, 1, 0},
+                          Case{nullptr, "on", 0, 0, 1}}) {
+        SetUp();
+        if (c.mouse != nullptr)
+            setenv("UI_MOUSE", c.mouse, 1);
+        if (c.com2 != nullptr)
+            setenv("UI_COM2_MOUSE", c.com2, 1);
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        char why[128] = "";
+        ASSERT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_OK) << why;
+        EXPECT_EQ(s.mouse, c.console);
+        EXPECT_EQ(s.line[0].mouse, c.com1);
+        EXPECT_EQ(s.line[1].mouse, c.com2_want);
+        plat::Settings made;
+        std::string reason;
+        ASSERT_TRUE(plat::MakeSettings(s, &made, &reason)) << reason;
+        EXPECT_EQ(made.mouse, c.console == 1);
+        EXPECT_EQ(made.lines[1].mouse, c.com2_want == 1);
+    }
+    for (const char* var : {"UI_MOUSE", "UI_COM2_MOUSE"}) {
+        SetUp();
+        setenv(var, "yes", 1);
+        KorvelLinuxSettings s;
+        KorvelLinuxDefaults(&s);
+        char why[128] = "";
+        EXPECT_EQ(KorvelLinuxFromEnv(&s, why, sizeof why), KORVEL_ERR_SETTING) << var;
+        EXPECT_EQ(std::string(why), std::string(var) + "=yes: not on or off");
+    }
+    KorvelLinuxSettings s;
+    KorvelLinuxDefaults(&s);
+    s.line[2].mouse = 2;
+    plat::Settings made;
+    std::string reason;
+    EXPECT_FALSE(plat::MakeSettings(s, &made, &reason));
+    EXPECT_EQ(reason, "COM3 mouse 2 is not 0 (off) or 1 (on)");
+}
+
 class CapsEnv : public ::testing::Test {
 protected:
     void SetUp() override

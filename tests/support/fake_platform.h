@@ -113,6 +113,12 @@ public:
     // answers kKeyHangup.
     bool ended = false;
     bool Ended() override { return ended; }
+    // Mouse keys come with their cells (MouseReports); Click and Wheel type
+    // them on the console, as the Linux platform delivers them.
+    bool mouse = false;
+    bool MouseReports(uint16_t) override { return mouse; }
+    void Click(int col, int row) { keys.insert(keys.end(), {0, 0xF0, col + 1, row + 1}); }
+    void Wheel(bool up, int col, int row) { keys.insert(keys.end(), {0, up ? 0xF1 : 0xF2, col + 1, row + 1}); }
 
 private:
     bool ByteDue() const { return !rx_.empty() && rx_.front().at_us <= now_us; }

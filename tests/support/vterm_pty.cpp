@@ -13,6 +13,7 @@
 //   resize COLS ROWS   the window resized
 //   screen         the screen as text (one program), or compared (two)
 //   mouse on|off   whether each screen also prints the mouse mode in force
+//   highlight      the reverse-video text of each row, as "ROW:text"
 //   end            until every program has ended; their statuses printed
 // Exits 1 at the first difference or time-out, with what differed.
 #include <fcntl.h>
@@ -201,6 +202,23 @@ public:
         VTermPos pos;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         s += "cursor " + std::to_string(pos.row) + "," + std::to_string(pos.col) + "\n";
+        return s;
+    }
+    // The reverse-video text of each row that has some, "ROW:text" a line.
+    std::string Reversed() const
+    {
+        std::string s;
+        for (int r = 0; r < rows_; ++r) {
+            std::string text;
+            for (int c = 0; c < cols_; ++c) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+                if (cell.attrs.reverse)
+                    text += cell.chars[0] == 0 ? " " : Utf8(cell.chars[0]);
+            }
+            if (!text.empty())
+                s += std::to_string(r) + ":" + text + "\n";
+        }
         return s;
     }
     // The mouse reports asked for (1000, 1002, 1003 with 1006), as "mouse
@@ -445,6 +463,9 @@ int main(int argc, char** argv)
                     std::printf("%s, cursor %s\n", programs[0]->Mouse().c_str(),
                                 programs[0]->CursorVisible() ? "shown" : "hidden");
             }
+        } else if (verb == "highlight") {
+            settle();
+            std::printf("--- highlight %d\n%s", step, programs[0]->Reversed().c_str());
         } else if (verb == "end") {
             const bool ok = Pump(0, [] {
                 for (Program* p : programs)

@@ -23,6 +23,9 @@ void KeyDecoder::Take(const KeyEvents& events)
             }
             break;
         case KeyEvent::Kind::kEscape: out_.push_back(27); break;
+        case KeyEvent::Kind::kMouse:
+            out_.insert(out_.end(), {0, kMouseCode + e.byte, e.col, e.row});
+            break;
         case KeyEvent::Kind::kKey:
             out_.push_back(0);
             out_.push_back(keys::ScanFor(e.key, e.mods));

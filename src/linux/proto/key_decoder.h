@@ -25,6 +25,8 @@ public:
     // is pending.
     std::optional<uint64_t> Deadline() const { return keys_.Deadline(); }
     bool Pending() const { return keys_.Pending(); }
+    // Mouse reports as mouse keys (KeyRecogniser::SetMouse).
+    void SetMouse(bool on) { keys_.SetMouse(on); }
 
     // getch values decoded so far, oldest first.
     bool HasKey() const { return !out_.empty(); }

@@ -39,6 +39,11 @@ void KeyNormaliser::Take(const KeyEvents& events)
         switch (e.kind) {
         case KeyEvent::Kind::kByte: out_.push_back(e.byte); break;
         case KeyEvent::Kind::kEscape: out_.push_back(kAlone | 27); break;
+        // As the library reads a mouse key: ESC [ and its code, the cell's
+        // column and row plus 1.
+        case KeyEvent::Kind::kMouse:
+            out_.insert(out_.end(), {27, '[', static_cast<uint16_t>(kMouseCode + e.byte), e.col, e.row});
+            break;
         case KeyEvent::Kind::kKey: {
             int scan = keys::ScanFor(e.key, e.mods);
             for (const LibraryKey& k : kLibraryKeys)

@@ -26,6 +26,8 @@ public:
     // pending.
     std::optional<uint64_t> Deadline() const { return keys_.Deadline(); }
     bool Pending() const { return keys_.Pending(); }
+    // Mouse reports as mouse keys (KeyRecogniser::SetMouse).
+    void SetMouse(bool on) { keys_.SetMouse(on); }
 
     // Bytes for the library, oldest first. A whole key's bytes are there at
     // once. `alone` is set for an Escape key: the library must find nothing

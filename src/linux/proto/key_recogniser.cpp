@@ -97,6 +97,10 @@ void KeyRecogniser::Finish(uint8_t final_byte, KeyEvents& ev)
     }
     if (len >= kKeep)
         return;  // too long for any key: swallowed
+    if (mouse_ && len >= 3 && seq_[1] == '[' && seq_[2] == '<' && (final_byte == 'M' || final_byte == 'm')) {
+        Mouse(len, final_byte == 'M', ev);
+        return;
+    }
     seq_[len] = final_byte;
     keys::Meaning m = keys::MeaningOf(std::string_view(reinterpret_cast<const char*>(seq_.data()), len + 1));
     if (m.kind == keys::Meaning::Kind::kKey)
@@ -104,6 +108,36 @@ void KeyRecogniser::Finish(uint8_t final_byte, KeyEvents& ev)
     else if (m.kind == keys::Meaning::Kind::kByte)
         ev.Add(Byte(m.byte));
     // Not a key of the table: swallowed whole.
+}
+
+// ESC [ < button ; column ; row, then M for a press (m for a release).
+void KeyRecogniser::Mouse(size_t len, bool press, KeyEvents& ev) const
+{
+    std::array<unsigned, 3> p{};
+    size_t n = 0;
+    for (size_t i = 3; i < len; ++i) {
+        const uint8_t b = seq_[i];
+        if (b == ';') {
+            if (++n == p.size())
+                return;
+        } else if (b >= '0' && b <= '9') {
+            p[n] = p[n] * 10 + (b - '0');
+            if (p[n] > 9999)
+                return;
+        } else {
+            return;
+        }
+    }
+    if (n != 2 || !press || p[1] < 1 || p[2] < 1 || p[1] > kMouseMaxCell || p[2] > kMouseMaxCell)
+        return;
+    // The wheel is 64 and 65; modifiers (4, 8, 16) and motion (32) are other reports.
+    const uint8_t action = p[0] == 0 ? kMouseClick : p[0] == 64 ? kMouseWheelUp : p[0] == 65 ? kMouseWheelDown : 0xFF;
+    if (action == 0xFF)
+        return;
+    KeyEvent e{KeyEvent::Kind::kMouse, action, keys::kUp, 0};
+    e.col = static_cast<uint16_t>(p[1]);
+    e.row = static_cast<uint16_t>(p[2]);
+    ev.Add(e);
 }
 
 std::optional<uint64_t> KeyRecogniser::Deadline() const
