@@ -59,6 +59,16 @@ usable() {
         [ "$(printf '\311\315\273' | iconv -f CP437 -t UTF-8 2>/dev/null)" = "╔═╗" ] ;;
     python3)
         python3 -c 'import sys; sys.exit(sys.version_info < (3, 7))' ;;
+    node)
+        # ES modules and top-level await, as the web tests are written.
+        node --input-type=module -e 'await Promise.resolve()' >/dev/null 2>&1 ;;
+    websockify)
+        # A web server for the page beside the WebSocket bridge.
+        probe=$(websockify --help 2>&1) && grep -q -- '--web' <<<"$probe" ;;
+    chromium)
+        # Headless, as puppeteer-core drives it.
+        probe=$(timeout 30 chromium --headless --no-sandbox --disable-gpu --dump-dom 'data:text/html,<p>probe</p>' 2>/dev/null) &&
+            grep -q '<p>probe</p>' <<<"$probe" ;;
     esac
 }
 

@@ -20,7 +20,10 @@ ensure_packages cmake:cmake g++:g++ ninja:ninja-build make:make pkg-config:pkg-c
     ss:iproute2 systemd-socket-activate:systemd systemd-analyze:systemd iconv:libc-bin \
     python3:python3 nc.traditional:netcat-traditional clang++:clang libclang-rt-14-dev \
     ld.lld:lld llvm-readelf:llvm qemu-system-i386:qemu-system-x86 qemu-system-riscv32:qemu-system-misc \
-    whiptail:whiptail dialog:dialog
+    whiptail:whiptail dialog:dialog chromium:chromium websockify:websockify node:nodejs npm:npm
+# The web page's packages (xterm.js, and for its tests @xterm/headless and
+# puppeteer-core) from the npm registry into contrib/web/node_modules.
+contrib/web/setup.sh
 
 jobs=${JOBS:-$(nproc)}
 logs=build/logs

@@ -28,7 +28,8 @@ two different texts.
 
 The substitution rule, applied by `get` before a scenario runs a command:
 - the port 2323 is a free loopback port ($PORT), and so is 4555, the port
-  the bare PC's COM1 is shown on;
+  the bare PC's COM1 is shown on; 8080, the web page's, is another
+  ($WEB_PORT);
 - /dev/pts/N is the pty that QEMU named for COM1 ($PTY);
 - /tmp/ is $WORK/tmp/, a temporary directory;
 - /usr/local/ is $PREFIX/, where the korvel under test is: the copy the
@@ -81,9 +82,12 @@ CLAIMS = [
     ("pty_pair", "pty", r"socat pty,.*link=/tmp/com1 pty,.*link=/tmp/remote.*"),
     ("pty_korvel", "pty", r"UI_COM1=/tmp/com1 .*korvel.*"),
     ("pty_picocom", "pty", r"picocom .*/tmp/remote"),
-    ("stdio_server", "stdio", r"UI_COM1=stdio .*socat TCP-LISTEN:2323.*EXEC:korvel"),
+    ("stdio_server", "stdio", r"UI_COM1=stdio (?!.*MOUSE).*socat TCP-LISTEN:2323.*EXEC:korvel"),
     ("raw_socat", "stdio", r"socat -,raw.* TCP:127\.0\.0\.1:2323"),
     ("raw_nc", "stdio", r".*stty raw -echo; nc\S* 127\.0\.0\.1 2323; .*"),
+    ("web_setup", "web", r"contrib/web/setup\.sh"),
+    ("web_server", "web", r"UI_COM1=stdio .*UI_COM1_MOUSE=on socat TCP-LISTEN:2323.*EXEC:korvel &"),
+    ("web_bridge", "web", r"websockify --web contrib/web 127\.0\.0\.1:8080 127\.0\.0\.1:2323"),
     ("telnet_socat", "telnet", r"UI_COM1=telnet .*socat TCP-LISTEN:2323.*EXEC:\"korvel --line 1\""),
     ("telnet_systemd", "telnet", r"systemd-socket-activate --inetd .*127\.0\.0\.1:2323 .*korvel --line 1"),
     ("telnet_client", "telnet", r"telnet 127\.0\.0\.1 2323"),
@@ -315,7 +319,9 @@ def check(src):
 
     # What the README shows verbatim.
     contrib = os.path.join(src, "contrib")
-    units = {open(os.path.join(contrib, f), encoding="utf-8").read(): f for f in sorted(os.listdir(contrib))}
+    # The files of contrib/ itself (its folders, the web page's, are not units).
+    units = {open(os.path.join(contrib, f), encoding="utf-8").read(): f for f in sorted(os.listdir(contrib))
+             if os.path.isfile(os.path.join(contrib, f))}
     shown = set()
     for kind, start, text in blocks:
         if kind == "ini":
@@ -348,7 +354,8 @@ def substitute(text, shorten=False):
     """The substitution rule, in one pass: what one rule puts in, no other
     rule changes."""
     env = os.environ
-    rules = [(r"(?<!\d)(?:2323|4555)(?!\d)", "PORT", ""), (r"(?<![\w.])/dev/pts/N(?!\w)", "PTY", ""),
+    rules = [(r"(?<!\d)(?:2323|4555)(?!\d)", "PORT", ""), (r"(?<!\d)8080(?!\d)", "WEB_PORT", ""),
+             (r"(?<![\w.])/dev/pts/N(?!\w)", "PTY", ""),
              (r"(?<![\w.])/usr/local/", "PREFIX", "/"),
              (r"(?<![\w.])/tmp/", "WORK", "/tmp/"), (r"(?<![\w./-])build/", "BUILD", "/")]
     rules = [(pattern, env[var] + tail) for pattern, var, tail in rules if env.get(var)]

@@ -12,6 +12,8 @@
 #   console  korvel in a terminal, with the dialogue and with --console
 #   pty      a socat pty pair, korvel on one end, picocom on the other
 #   stdio    the whole program served by socat, with the raw clients
+#   web      the page's set-up, served by socat and websockify, loaded in
+#            headless Chromium
 #   telnet   served by socat, by systemd-socket-activate, by the contrib
 #            units and by the inetd line, to the telnet client
 #   bench    the benchmarks, and their figures against the documents'
@@ -291,6 +293,32 @@ scenario_stdio() {
     expect_restored $w
 }
 
+# The page: the set-up, korvel on a TCP line, websockify in front of it;
+# headless Chromium loads the page, which shows the dialogue and says it is
+# connected.
+scenario_web() {
+    local setup bridge try deadline dom
+    doc setup web_setup
+    bash -c "$setup" > "$WORK/setup.out" 2>&1 || fail "$setup: $(tail -n 5 "$WORK/setup.out")"
+    serve claimed web_server
+    doc bridge web_bridge
+    for try in 1 2 3 4 5 6 7 8; do
+        export WEB_PORT=$((20000 + RANDOM % 40000))
+        doc bridge web_bridge
+        bash -c "exec $bridge" > "$WORK/websockify.log" 2>&1 &
+        BACKGROUND_PIDS="${BACKGROUND_PIDS:-} $!"
+        deadline=$((SECONDS + 10))
+        until ss -ltnH "sport = :$WEB_PORT" | grep . > /dev/null || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+        ss -ltnH "sport = :$WEB_PORT" | grep . > /dev/null && break
+    done
+    ss -ltnH "sport = :$WEB_PORT" | grep . > /dev/null || fail "$bridge: nothing listens: $(cat "$WORK/websockify.log")"
+    command -v chromium > /dev/null || { echo "no chromium: the page itself not looked at"; return; }
+    dom=$(timeout 60 chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 --dump-dom \
+        "http://127.0.0.1:$WEB_PORT/" 2>/dev/null) || fail "chromium could not load the page"
+    grep -q 'Selection?' <<<"$dom" || fail "the page does not show the dialogue"
+    grep -q '>Connected<' <<<"$dom" || fail "the page does not say it is connected"
+}
+
 # unit_command: the command korvel.socket and korvel@.service run for one
 # connection, as systemd-socket-activate runs it.
 unit_command() {
@@ -500,7 +528,7 @@ scenario_bare() {
 
 cd "$SRC"
 case $SCENARIO in
-setup | console | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
+setup | console | pty | stdio | telnet | web | bench | bare) "scenario_$SCENARIO" ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 
