@@ -297,7 +297,7 @@ scenario_stdio() {
 # headless Chromium loads the page, which shows the dialogue and says it is
 # connected.
 scenario_web() {
-    local setup bridge try deadline dom
+    local setup bridge try deadline
     doc setup web_setup
     bash -c "$setup" > "$WORK/setup.out" 2>&1 || fail "$setup: $(tail -n 5 "$WORK/setup.out")"
     serve claimed web_server
@@ -312,11 +312,11 @@ scenario_web() {
         ss -ltnH "sport = :$WEB_PORT" | grep . > /dev/null && break
     done
     ss -ltnH "sport = :$WEB_PORT" | grep . > /dev/null || fail "$bridge: nothing listens: $(cat "$WORK/websockify.log")"
-    command -v chromium > /dev/null || { echo "no chromium: the page itself not looked at"; return; }
-    dom=$(timeout 60 chromium --headless --no-sandbox --disable-gpu --virtual-time-budget=5000 --dump-dom \
-        "http://127.0.0.1:$WEB_PORT/" 2>/dev/null) || fail "chromium could not load the page"
-    grep -q 'Selection?' <<<"$dom" || fail "the page does not show the dialogue"
-    grep -q '>Connected<' <<<"$dom" || fail "the page does not say it is connected"
+    local status=0
+    node "$SRC/tests/web/page_shows.mjs" "$SRC/contrib/web" "http://127.0.0.1:$WEB_PORT/" "Selection?" Connected \
+        > "$WORK/page.out" 2>&1 || status=$?
+    [ $status -ne 77 ] || { echo "the page itself not looked at: $(cat "$WORK/page.out")"; return; }
+    [ $status -eq 0 ] || fail "the page does not show the dialogue, connected: $(cat "$WORK/page.out")"
 }
 
 # unit_command: the command korvel.socket and korvel@.service run for one
