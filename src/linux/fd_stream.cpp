@@ -75,6 +75,8 @@ FdReader::Got FdReader::ReadOnce()
     ssize_t n = read(fd_, tmp, sizeof tmp);
     if (n < 0 && (errno == EINTR || errno == EAGAIN))
         return Got::kNothing;
+    if (n > 0 && static_cast<size_t>(n) < sizeof tmp)
+        drained_us_ = NowUs();
     if (n <= 0) {
         // End of file, or EIO from a terminal that has hung up.
         end_errno_ = n < 0 ? errno : 0;
@@ -103,6 +105,8 @@ FdReader::Got FdReader::ReadOnce()
     Append(reinterpret_cast<const uint8_t*>(data_.data()), data_.size());
     return Got::kBytes;
 }
+
+bool FdReader::DrainedWithin(uint64_t us) const { return drained_us_ != 0 && NowUs() - drained_us_ <= us; }
 
 void FdReader::Drain()
 {

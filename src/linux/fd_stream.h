@@ -94,6 +94,9 @@ public:
     // When a read last gave key bytes (NowMs), 0 before the first; telnet
     // commands and window reports are no key bytes.
     uint64_t last_data_ms() const { return last_data_ms_; }
+    // A read found the descriptor emptied no more than `us` microseconds
+    // ago: asking the kernel again so soon would tell nothing new.
+    bool DrainedWithin(uint64_t us) const;
 
 private:
     enum class Got { kBytes, kNothing, kEnded, kWindow, kNamed };
@@ -109,6 +112,7 @@ private:
     int end_errno_ = 0;
     uint64_t dropped_ = 0;
     uint64_t last_data_ms_ = 0;
+    uint64_t drained_us_ = 0;  // when a read last took all there was (NowUs)
     TelnetCodec* telnet_ = nullptr;
     FdWriter* reply_to_ = nullptr;
     std::string data_, reply_;

@@ -296,10 +296,13 @@ void LinuxPlatform::ConsoleByte(uint8_t b)
 }
 
 // A flush point before waiting for a key; keys already typed make it one
-// that lean mode may hold back.
+// that lean mode may hold back. Straight after a read that took all there
+// was, no further key can have been typed yet.
 void LinuxPlatform::FlushBeforeKey()
 {
-    if (screen_.lean() && (!in_.Empty() || in_.Fill(0) == FdReader::Wait::kData))
+    constexpr uint64_t kJustReadUs = 1000;
+    if (screen_.lean() && (!in_.Empty() || (!in_.DrainedWithin(kJustReadUs) &&
+                                            in_.Fill(0) == FdReader::Wait::kData)))
         screen_.Typing();
     else
         FlushAll();

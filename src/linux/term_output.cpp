@@ -70,7 +70,8 @@ void TermOutput::PutOutside(const char* p, size_t n)
 // the terminal is presumed garbled.
 void TermOutput::SendModel()
 {
-    std::string bytes;
+    std::string& bytes = bytes_;
+    bytes.clear();
     if (invalid_)
         lean_.Repaint(shown_, model_, bytes, costs_, caps_);
     else

@@ -126,6 +126,7 @@ private:
     TermCaps caps_;
     Cp437Fallback fallback_;
     std::string scratch_;
+    std::string bytes_;  // a difference, kept for its room
     bool dirty_ = false;  // the model took bytes since the last flush
     // A bell is no part of the screen: the next difference sent rings it.
     static constexpr uint8_t kBell = 0x07;
