@@ -1,7 +1,7 @@
 // Bytes on the wire for the demo's interaction, step by step: the library's
-// own encoding (pass), the lean encoder, the least an encoder of these
-// sequences could send, and ncurses painting the same screens. Exits non-zero
-// when lean misses one of its targets.
+// own encoding (pass), the lean encoder, the least that drawing every changed
+// cell in turn needs (the yardstick lean is held to), and ncurses painting
+// the same screens. Exits non-zero when lean misses one of its targets.
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,16 +118,18 @@ plat::CharCosts Utf8Costs()
     return c;
 }
 
-// What no encoder of these sequences can undercut by much: every differing
-// cell's character, the least attribute change between cells drawn one after
-// another, one byte to reach each run of differing cells, and an erase of the
-// whole screen when it pays.
-size_t GreedyBound(const plat::TermModel& shown, const plat::TermModel& want, const plat::CharCosts& costs)
+// The least that drawing every differing cell in turn needs: its character,
+// the least attribute change between cells drawn one after another, one
+// byte to reach each run of differing cells, and an erase of the whole
+// screen when it pays. A yardstick, not a bound: an encoder that draws some
+// cells out of turn, or reaches a run for nothing, sends less (lean does, in
+// the sub-menu's step).
+size_t GreedyEstimate(const plat::TermModel& shown, const plat::TermModel& want, const plat::CharCosts& costs)
 {
     using plat::Look;
     using plat::TermCell;
     auto sgr = [](Look from, Look to) { return plat::SgrTransition(from, to).size(); };
-    auto bound_from = [&](const plat::TermModel& from, Look pen, bool pen_known) {
+    auto estimate_from = [&](const plat::TermModel& from, Look pen, bool pen_known) {
         size_t n = 0;
         bool in_run = false;
         for (int r = 0; r < want.Rows(); ++r)
@@ -153,10 +155,10 @@ size_t GreedyBound(const plat::TermModel& shown, const plat::TermModel& want, co
     plat::TermModel cleared = shown;
     cleared.Erase(erase);
     const size_t erase_cost = 4 + sgr(shown.Unknown() ? plat::kUnknownPen : shown.Pen(), erase);
-    const size_t with_erase = erase_cost + bound_from(cleared, erase, true);
+    const size_t with_erase = erase_cost + estimate_from(cleared, erase, true);
     if (shown.Unknown())
         return with_erase;
-    return std::min(with_erase, bound_from(shown, shown.Pen(), true));
+    return std::min(with_erase, estimate_from(shown, shown.Pen(), true));
 }
 
 size_t WireSize(const std::string& bytes, const plat::CharCosts& costs)
@@ -170,7 +172,7 @@ size_t WireSize(const std::string& bytes, const plat::CharCosts& costs)
 std::span<const uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 struct Figures {
-    std::vector<size_t> pass, lean, bound, curses;
+    std::vector<size_t> pass, lean, greedy, curses;
 };
 
 #ifdef WIRE_NCURSES
@@ -281,7 +283,7 @@ Figures Measure(const Capture& cap, const plat::CharCosts& costs, bool utf8, std
         plat::TermModel before = shown;
         if (refresh)
             before.MarkUnknown();
-        f.bound.push_back(GreedyBound(before, want, costs));
+        f.greedy.push_back(GreedyEstimate(before, want, costs));
         std::string out;
         if (refresh)
             plat::LeanRepaint(shown, want, out, costs, caps);
@@ -352,22 +354,22 @@ int main()
     const Figures u8 = Measure(cap, Utf8Costs(), true, nullptr);
     const bool curses = !cp.curses.empty();
 
-    std::printf("%-36s | %21s | %21s | %s\n", "", "code page 437", "UTF-8", "s at 9600 baud, cp437");
-    std::printf("%-36s | %5s %5s %5s %5s | %5s %5s %5s %5s | %5s %5s\n", "step", "pass", "lean", "bound", "curs",
-                "pass", "lean", "bound", "curs", "pass", "lean");
+    std::printf("%-36s | %22s | %22s | %s\n", "", "code page 437", "UTF-8", "s at 9600 baud, cp437");
+    std::printf("%-36s | %5s %5s %6s %5s | %5s %5s %6s %5s | %5s %5s\n", "step", "pass", "lean", "greedy", "curs",
+                "pass", "lean", "greedy", "curs", "pass", "lean");
     Figures total_cp, total_u8;
     size_t tot[8] = {};
     for (size_t i = 0; i < cap.ends.size(); ++i) {
         const char* name = i == 0 ? "start: first paint" : steps[i - 1].name;
-        const size_t row[8] = {cp.pass[i], cp.lean[i], cp.bound[i], curses ? cp.curses[i] : 0,
-                               u8.pass[i], u8.lean[i], u8.bound[i], curses ? u8.curses[i] : 0};
-        std::printf("%2zu %-33s | %5zu %5zu %5zu %5zu | %5zu %5zu %5zu %5zu | %5.2f %5.2f\n", i + 1, name, row[0],
+        const size_t row[8] = {cp.pass[i], cp.lean[i], cp.greedy[i], curses ? cp.curses[i] : 0,
+                               u8.pass[i], u8.lean[i], u8.greedy[i], curses ? u8.curses[i] : 0};
+        std::printf("%2zu %-33s | %5zu %5zu %6zu %5zu | %5zu %5zu %6zu %5zu | %5.2f %5.2f\n", i + 1, name, row[0],
                     row[1], row[2], row[3], row[4], row[5], row[6], row[7], static_cast<double>(row[0]) * 10 / 9600,
                     static_cast<double>(row[1]) * 10 / 9600);
         for (int k = 0; k < 8; ++k)
             tot[k] += row[k];
     }
-    std::printf("%-36s | %5zu %5zu %5zu %5zu | %5zu %5zu %5zu %5zu | %5.2f %5.2f\n", "all steps", tot[0], tot[1],
+    std::printf("%-36s | %5zu %5zu %6zu %5zu | %5zu %5zu %6zu %5zu | %5.2f %5.2f\n", "all steps", tot[0], tot[1],
                 tot[2], tot[3], tot[4], tot[5], tot[6], tot[7], static_cast<double>(tot[0]) * 10 / 9600,
                 static_cast<double>(tot[1]) * 10 / 9600);
 
@@ -415,10 +417,10 @@ int main()
     }
     const Figures pick = Measure(pick_cap, plat::OneBytePerChar(), false, nullptr);
     std::printf("\n%-36s | %21s\n", "pick list of 100 lines", "code page 437");
-    std::printf("%-36s | %5s %5s %5s\n", "step", "pass", "lean", "bound");
+    std::printf("%-36s | %5s %5s %6s\n", "step", "pass", "lean", "greedy");
     for (size_t i = 0; i < pick_cap.ends.size(); ++i)
-        std::printf("%2zu %-33s | %5zu %5zu %5zu\n", i + 1, i == 0 ? "start: desktop and list" : pick_steps[i - 1].name,
-                    pick.pass[i], pick.lean[i], pick.bound[i]);
+        std::printf("%2zu %-33s | %5zu %5zu %6zu\n", i + 1, i == 0 ? "start: desktop and list" : pick_steps[i - 1].name,
+                    pick.pass[i], pick.lean[i], pick.greedy[i]);
     std::printf("\n");
 
     // The figures the README quotes, one line each.
@@ -441,7 +443,7 @@ int main()
     Target(cp.lean[1] <= 96, "one Down, lean", cp.lean[1], 96);
     Target(exit_yes <= 480, "Exit + Yes (x, Enter, Enter), lean", exit_yes, 480);
     Target(tot[1] <= 7700, "all steps, lean", tot[1], 7700);
-    Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x bound", tot[1], tot[2] * 11 / 10);
+    Target(tot[1] * 10 <= tot[2] * 11, "all steps, lean within 1.1 x greedy", tot[1], tot[2] * 11 / 10);
     Target(burst >= 0 && static_cast<size_t>(burst) <= 2 * cp.lean[1], "ten Downs in a burst, lean",
            static_cast<size_t>(burst < 0 ? 0 : burst), 2 * cp.lean[1]);
     Target(pick.pass[5] == pick.pass[2], "Down inside moved lines, pass, as unmoved", pick.pass[5], pick.pass[2]);
