@@ -17,6 +17,11 @@ if(TARGET korvel)
   configure_file(${PROJECT_SOURCE_DIR}/demo/korvel.1 ${PROJECT_BINARY_DIR}/korvel.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/korvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+if(TARGET korvel-box)
+  install(TARGETS korvel-box RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/box/korvel-box.1 ${PROJECT_BINARY_DIR}/korvel-box.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/korvel-box.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/korvelConfig.cmake.in
   ${PROJECT_BINARY_DIR}/korvelConfig.cmake

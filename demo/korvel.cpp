@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel.h"
 
 #include "korvel/platform.h"
@@ -9,8 +10,9 @@ namespace {
 constexpr const char* kTagline =
     "  Character Based Text Window UI  \xB3  Attractive RS-232 & Telnet Applications ";
 
-// The start-up dialogue; returns the port for SetCOM, or -1 to quit.
-int16_t ChooseMode(void)
+}  // namespace
+
+int16_t KorvelChooseMode(void)
 {
     plat::Platform& con = plat::Current();
     int16_t answer = 0;
@@ -41,8 +43,6 @@ int16_t ChooseMode(void)
     return -1;
 }
 
-}  // namespace
-
 void StatusLineOpen(Screen* screen)
 {
     StatusWin = WinOpen(screen, 0, 23, 79, 23);
@@ -71,7 +71,7 @@ void StatusLineFunction(void)
 
 int16_t KorvelMain(void)
 {
-    int16_t port = ChooseMode();
+    int16_t port = KorvelChooseMode();
     if (port < 0)
         return 0;
     return KorvelOnPort(port);

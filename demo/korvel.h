@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Declarations shared by the demonstration program's modules: the entry, the
 // status line, and the menus and actions of the main menu and the sub-menu.
 #pragma once
@@ -24,6 +25,8 @@ struct RuleLine {
 // after quitting the dialogue, -1 otherwise: after a confirmed Exit, or when
 // the desktop cannot be built (gExitConfirmed tells the two apart).
 int16_t KorvelMain(void);
+// The start-up dialogue alone: the port for SetCOM, or -1 to quit.
+int16_t KorvelChooseMode(void);
 // The program after the dialogue, on the port it chose (SetCOM's number),
 // a line at the speed of the divisor.
 int16_t KorvelOnPort(int16_t port, int16_t divisor = kDivisor9600);

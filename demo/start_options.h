@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The demonstration program's command line: --help, --version, and the
 // options that answer the start-up dialogue, so that a supervisor (socat,
 // systemd, inetd, ssh) can start a session directly.

@@ -28,6 +28,12 @@ usable() {
             for feature in PTY TCP LISTEN EXEC SYSTEM; do
                 grep -q "#define WITH_$feature 1" <<<"$probe" || return 1
             done ;;
+    whiptail)
+        # The input box the byte benchmark drives beside the library's.
+        probe=$(whiptail --help 2>&1) && grep -q -- '--inputbox' <<<"$probe" ;;
+    dialog)
+        # The input box and the form the byte benchmark drives.
+        probe=$(dialog --help 2>&1) && grep -q -- '--inputbox' <<<"$probe" && grep -q -- '--form' <<<"$probe" ;;
     picocom)
         # -q and -b, as the tests start it.
         probe=$(picocom --help 2>&1)

@@ -38,6 +38,14 @@ static void Attributes(Screen* s)
         snprintf(text, sizeof text, " %02X ", attr);
         TextXY(s, (int16_t)(7 + 4 * fg), 14, attr, text);
     }
+    TextXY(s, 1, 20, 0x07, "Colours in the ANSI order: 0 black, 1 red, 2 green, 3 yellow (brown), 4 blue,");
+    TextXY(s, 1, 21, 0x07, "5 magenta, 6 cyan, 7 white. A hot letter is its line's attribute with bold");
+    TextXY(s, 1, 22, 0x07, "flipped: on white on blue, 0x47, it is 0x4F; on black on cyan, 0x60, the dark");
+    TextXY(s, 1, 23, 0x07, "grey of 0x68. ^B switches between colour and black and white everywhere.");
+    TxClrscr(0x07);
+    TxScreen(s, 1);
+    /* Drawn after the rest and sent in black and white: its heading shows
+     * once the whole screen is there. */
     TextXY(s, 1, 16, 0x07, "With Colormode 0, black and white, only bold and reverse show:");
     TextXY(s, 1, 17, 0x07, "bg blu");
     TextXY(s, 1, 18, 0x07, "bit 7");
@@ -49,15 +57,8 @@ static void Attributes(Screen* s)
         snprintf(text, sizeof text, " %02X ", attr);
         TextXY(s, (int16_t)(7 + 4 * fg), 18, attr, text);
     }
-    TextXY(s, 1, 20, 0x07, "Colours in the ANSI order: 0 black, 1 red, 2 green, 3 yellow (brown), 4 blue,");
-    TextXY(s, 1, 21, 0x07, "5 magenta, 6 cyan, 7 white. A hot letter is its line's attribute with bold");
-    TextXY(s, 1, 22, 0x07, "flipped: on white on blue, 0x47, it is 0x4F; on black on cyan, 0x60, the dark");
-    TextXY(s, 1, 23, 0x07, "grey of 0x68. ^B switches between colour and black and white everywhere.");
-    TxClrscr(0x07);
-    TxScreen(s, 1);
-    /* The same cells once more, sent in black and white. */
     Colormode = 0;
-    TxRect(s, 0, 17, 79, 18);
+    TxRect(s, 0, 16, 79, 18);
     Colormode = 1;
     GoToXY(1, 24);
     RxChar();

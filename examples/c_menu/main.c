@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A korvel program in C: a desktop with a title window, a menu with hot
  * letters, a line and a password read on the terminal, a message box, and a
  * clean exit that gives the terminal back as it was. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A korvel program in C with a live status line: a clock that goes on while
  * the menu waits for a key, painted by the idle hook; on Quit the terminal
  * is given back and the program goes on with ordinary printf. */

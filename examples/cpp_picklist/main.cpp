@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A korvel program in C++: a pick list whose choice the status line shows,
 // and a Yes/No box before quitting.
 #include <korvel/korvel.h>

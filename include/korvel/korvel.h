@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The whole C interface of korvel in one include: the library (types,
  * terminal link, allocation table, screens, windows, menus and dialogs) and
  * the Linux platform's entry point. Usable from C and C++. */

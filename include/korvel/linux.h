@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* korvel on Linux: runs the library on the local terminal (raw mode, keys
  * decoded into PC key codes, code page 437 shown in the terminal's character
  * set) and on serial lines, where an emulated 8250 UART carries the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Tracked allocation: every heap block of the library is recorded in a
  * table of slots, 16 unless the program or its build asks for more, so that
  * whatever is left can be released at exit. Usable from C and C++. */

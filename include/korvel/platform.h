@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // C++ only: the one seam between the library and the machine.
 // The library reaches the console, the keyboard, the UART ports and the
 // clock only through the Platform installed here; C programs start the

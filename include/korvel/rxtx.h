@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Terminal link: mode selection, UART programming, byte output, key input,
  * fatal messages, line input and the key filters shared by interactive
  * code. Usable from C and C++. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Shared types of korvel: cells, screens, windows, menus, key codes and the
  * attribute bits. Usable from C (C11) and C++ (C++11 and later).
  *
@@ -77,9 +78,12 @@ enum {
     /* Page Up and Page Down (scan codes 73 and 81), from the console and, as
      * the key normaliser delivers them, from a line. Menus that fit act on
      * neither; a menu taller than the screen moves its highlight by the
-     * lines it shows. */
+     * lines it shows; lists and text viewers (dialogs.h) page with them. */
     kKeyPageUp = 0x5B49,
     kKeyPageDown = 0x5B51,
+    /* Shift-Tab: the PC's scan code 15 from the console, and ESC [ Z from a
+     * line's terminal keys (UI_COMn_KEYS=terminal). */
+    kKeyShiftTab = 0x5B0F,
 
     /* First bytes of the remote terminal's editing keys: ESC [ 2 ~ (Insert),
      * ESC [ 3 ~ (Delete), ESC [ 5 ~ (Page Up), ESC [ 6 ~ (Page Down),
@@ -90,6 +94,8 @@ enum {
     kKeySeqPageDown = 0x5B36,
     kKeySeqHome = 0x5B48,
     kKeySeqEnd = 0x5B4B,
+    /* ESC [ Z (Shift-Tab) as a line in bytes mode delivers it. */
+    kKeySeqShiftTab = 0x5B5A,
 
     /* RxCharWithin's report that the time passed with no key. No key from
      * the console has it; from a line only ESC 0xFF 0xFE, in bytes mode,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The PC serial port as the terminal link drives it and a platform emulates
  * it: port bases, 8250 register offsets and bits. Usable from C and C++. */
 #ifndef KORVEL_UART_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Screens, windows, frames, window text, ANSI rendering, menus and dialogs.
  * Usable from C and C++. */
 #ifndef KORVEL_USERINT_H

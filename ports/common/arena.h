@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The heap of a port without a C library: a fixed arena, first fit, adjacent
 // free blocks merged. KorvelPortAlloc and KorvelPortFree (mmalloc.h) are the
 // library's default heap; the figures are for the footprint report.

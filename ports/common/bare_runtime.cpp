@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The few C library and C++ runtime functions that the library and a port
 // need when there is no C library: the compiler emits calls to the memory
 // functions, and the Platform's virtual destructor and pure functions name
@@ -55,6 +56,23 @@ size_t strlen(const char* s)
         ++n;
     return n;
 }
+
+#if defined(__ARM_EABI__)
+// The Arm run-time ABI's names for the same, which the compiler emits for
+// copies and clears on Arm (note memset's order of arguments here).
+void __aeabi_memcpy(void* d, const void* s, size_t n) { memcpy(d, s, n); }
+void __aeabi_memcpy4(void* d, const void* s, size_t n) { memcpy(d, s, n); }
+void __aeabi_memcpy8(void* d, const void* s, size_t n) { memcpy(d, s, n); }
+void __aeabi_memmove(void* d, const void* s, size_t n) { memmove(d, s, n); }
+void __aeabi_memmove4(void* d, const void* s, size_t n) { memmove(d, s, n); }
+void __aeabi_memmove8(void* d, const void* s, size_t n) { memmove(d, s, n); }
+void __aeabi_memset(void* d, size_t n, int c) { memset(d, c, n); }
+void __aeabi_memset4(void* d, size_t n, int c) { memset(d, c, n); }
+void __aeabi_memset8(void* d, size_t n, int c) { memset(d, c, n); }
+void __aeabi_memclr(void* d, size_t n) { memset(d, 0, n); }
+void __aeabi_memclr4(void* d, size_t n) { memset(d, 0, n); }
+void __aeabi_memclr8(void* d, size_t n) { memset(d, 0, n); }
+#endif
 
 // A pure virtual function called through a half-built object: cannot happen
 // in a correct program, so stop here rather than run wild.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 # Multiboot entry: a loader (QEMU's -kernel, GRUB) starts the kernel in 32-bit
 # protected mode with paging off. Our own flat segments, a stack, then C++.
     .set MB_MAGIC, 0x1BADB002

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "console.h"
 
 #include "io.h"
@@ -315,6 +316,8 @@ int Keyboard::Translate(uint8_t code)
     }
     return static_cast<uint8_t>(c);
 }
+
+bool Keyboard::Pending() const { return pending_scan_ >= 0 || (Inb(kKbdStatus) & 0x01) != 0; }
 
 int Keyboard::Poll()
 {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The PC's local console: VGA text mode at 0xB8000 (80 x 25 cells of a code
 // page 437 glyph and an attribute) behind a small ANSI interpreter for what
 // the library sends, and the PS/2 keyboard in scan code set 1.
@@ -47,6 +48,9 @@ public:
     // A key as the console delivers it: its byte, or 0 and then its scan
     // code; -1 when no key is complete yet. Never blocks.
     int Poll();
+    // Something for Poll to look at: a scan code held, or a byte in the
+    // controller.
+    bool Pending() const;
 
 private:
     int Translate(uint8_t code);

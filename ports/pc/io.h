@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // x86 port I/O, the VGA's text memory and the few privileged instructions
 // the PC port uses.
 #pragma once

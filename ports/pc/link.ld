@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The kernel at 1 MiB, the multiboot header first so that a loader finds it
    in the first 8 KiB of the file. */
 ENTRY(_start)

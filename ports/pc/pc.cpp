@@ -1,15 +1,19 @@
+/* SPDX-License-Identifier: MIT */
 // korvel on a bare PC: the platform for the library (the console on the VGA
 // screen and the PS/2 keyboard, COM1 to COM4 as the real UARTs, the clock
 // from the PIT), and the kernel's entry that runs the demonstration program.
 #include <stdint.h>
 
 #include "../common/arena.h"
+#include "../common/com_line.h"
+#include "../common/line_wait.h"
 #include "../common/number.h"
 #include "console.h"
 #include "io.h"
 #include "korvel.h"
 #include "korvel/platform.h"
 #include "korvel/rxtx.h"
+#include "korvel/uart.h"
 
 extern "C" {
 volatile uint32_t pc_ticks = 0;  // milliseconds, counted by the timer interrupt
@@ -48,9 +52,32 @@ void SetGate(int n, void (*handler)())
     g_idt[n] = Gate{static_cast<uint16_t>(at & 0xFFFF), 0x08, 0, 0x8E, static_cast<uint16_t>(at >> 16)};
 }
 
+// The master controller's mask: the timer (0), the keyboard (1), COM2 and
+// COM4 (3), COM1 and COM3 (4). Without the timer, only input ends a hlt.
+constexpr uint8_t kPicOpen = 0xE4;
+constexpr uint8_t kPicNoTimer = kPicOpen | 0x01;
+
+// The PIT's channel 0: a millisecond's rate, or stopped (a count that
+// runs out once, 55 ms on, and is not reloaded).
+void StartTimer()
+{
+    constexpr uint32_t kPitHz = 1193182;
+    constexpr uint16_t kDivisor = (kPitHz + 500) / 1000;
+    Outb(0x43, 0x34);  // channel 0, low then high byte, rate generator
+    Outb(0x40, kDivisor & 0xFF);
+    Outb(0x40, kDivisor >> 8);
+}
+
+void StopTimer()
+{
+    Outb(0x43, 0x30);  // channel 0, low then high byte, one count
+    Outb(0x40, 0);
+    Outb(0x40, 0);
+}
+
 // Exceptions stop the machine; the two interrupt controllers move to vectors
-// 32 to 47, and the PIT interrupts every millisecond. Only the timer and the
-// keyboard are unmasked: either ends the wait of a hlt.
+// 32 to 47, and the PIT interrupts every millisecond. Only the timer, the
+// keyboard and the UARTs are unmasked: any of them ends the wait of a hlt.
 void StartInterrupts()
 {
     for (int i = 0; i < 32; ++i)
@@ -71,18 +98,40 @@ void StartInterrupts()
     Outb(0xA1, 0x02);
     Outb(0x21, 0x01);  // 8086 mode
     Outb(0xA1, 0x01);
-    Outb(0x21, 0xFC);  // timer and keyboard only
+    Outb(0x21, kPicOpen);  // the timer, the keyboard and the UARTs only
     Outb(0xA1, 0xFF);
 
-    constexpr uint32_t kPitHz = 1193182;
-    constexpr uint16_t kDivisor = (kPitHz + 500) / 1000;
-    Outb(0x43, 0x34);  // channel 0, low then high byte, rate generator
-    Outb(0x40, kDivisor & 0xFF);
-    Outb(0x40, kDivisor >> 8);
+    StartTimer();
     asm volatile("sti");
 }
 
 uint32_t Ticks() { return pc_ticks; }
+
+// Sleeps until input: the timer is masked meanwhile, so that an idle machine
+// is not woken a thousand times a second for nothing (its count stands
+// still, and no wait that counts time sleeps here). ready() is looked at
+// with interrupts off, so that what arrives after it still ends the hlt.
+template <class Ready>
+void SleepForInput(Ready ready)
+{
+    asm volatile("cli");
+    StopTimer();
+    Outb(0x21, kPicNoTimer);
+    if (!ready())
+        Halt();
+    asm volatile("cli");
+    StartTimer();
+    Outb(0x21, kPicOpen);
+    asm volatile("sti");
+}
+
+// A UART on the PC's I/O ports.
+struct PortUart {
+    uint16_t base;
+    uint8_t In(uint8_t offset) const { return Inb(static_cast<uint16_t>(base + offset)); }
+    void Out(uint8_t offset, uint8_t value) const { Outb(static_cast<uint16_t>(base + offset), value); }
+};
+using Line = bare::ComLine<PortUart, true>;  // the dialogue asks
 
 class PcPlatform final : public plat::Platform {
 public:
@@ -111,8 +160,7 @@ public:
                 DumpScreen();
                 shown = true;
             }
-            // Interrupts come on with the hlt, so a key cannot slip in between.
-            Halt();
+            pc::SleepForInput([this] { return keyboard_.Pending(); });
         }
     }
 
@@ -159,8 +207,45 @@ public:
         return true;
     }
 
-    uint8_t PortIn(uint16_t port) override { return Inb(port); }
-    void PortOut(uint16_t port, uint8_t value) override { Outb(port, value); }
+    // COM1 to COM4 in their terminal's character set.
+    uint8_t PortIn(uint16_t port) override
+    {
+        Line* line = LineAt(port);
+        return line != nullptr ? line->In(port & 7) : Inb(port);
+    }
+
+    void PortOut(uint16_t port, uint8_t value) override
+    {
+        if (Line* line = LineAt(port))
+            line->Out(port & 7, value);
+        else
+            Outb(port, value);
+    }
+
+    // After the program's dialogue has chosen a COM port: how its terminal
+    // shows characters. Any other answer keeps the build's choice.
+    void ChooseCharset()
+    {
+        int16_t answer = 0;
+        PutLine("\r\nCOM line characters:");
+        PutLine("   1. Code page 437 (a PC, or a terminal set to it)");
+        PutLine("   2. UTF-8 (picocom or telnet in a UTF-8 terminal)");
+        PutText("   3. ASCII, frames in DEC line drawing");
+        PutText("\r\nSelection? ");
+        ReadInt(&answer);
+        if (answer < 1 || answer > 3)
+            return;
+        constexpr plat::Charset kByAnswer[] = {plat::Charset::kCp437, plat::Charset::kUtf8, plat::Charset::kAscii};
+        for (Line& line : lines_)
+            line.SetCharset(kByAnswer[answer - 1]);
+    }
+
+    // The line the session ran on, back to the ASCII set if it left another.
+    void FinishLine()
+    {
+        if (Line* line = LineAt(static_cast<uint16_t>(Comport)))
+            line->Finish();
+    }
 
     void Delay(unsigned ms) override
     {
@@ -169,6 +254,31 @@ public:
         while (Ticks() - start <= ms)
             Halt();
     }
+
+    // The rest of a key after an Escape from a UART, within the escape window.
+    void EscapeWait(uint16_t port, unsigned ms) override { bare::EscapeWait(*this, port, ms); }
+
+    // Asleep until the UART has a byte, or the time is up.
+    bool WaitInput(uint16_t port, int ms) override
+    {
+        if (port == kPortConsole)
+            return true;  // Getch sleeps
+        ListenTo(port);
+        return bare::WaitInput(*this, port, ms);
+    }
+
+    // The clock and the sleep of the waits on a line: ticks of the PIT, and
+    // a hlt that the next tick ends at the latest, or without the timer one
+    // that only the UART's interrupt ends.
+    static constexpr uint32_t kTicksPerMs = 1;
+    uint32_t Now() const { return Ticks(); }
+    bool Arrived(uint16_t port)
+    {
+        Line* line = LineAt(port);
+        return line != nullptr && line->Ready();
+    }
+    static void SleepUntil(uint16_t, uint32_t) { Halt(); }
+    void SleepForInput(uint16_t port) { pc::SleepForInput([this, port] { return Arrived(port); }); }
 
     void DebugText(const char* text)
     {
@@ -179,6 +289,24 @@ public:
     }
 
 private:
+    // The UART interrupts when a byte comes in (OUT2 lets its line through
+    // to the controller); the library never touches these two registers.
+    static void ListenTo(uint16_t port)
+    {
+        if ((Inb(static_cast<uint16_t>(port + kUartLcr)) & kLcrDlab) != 0)
+            return;  // offset 1 is the divisor's high byte just now
+        Outb(static_cast<uint16_t>(port + kUartIer), 0x01);
+        Outb(static_cast<uint16_t>(port + kUartMcr), static_cast<uint8_t>(Inb(static_cast<uint16_t>(port + kUartMcr)) | 0x08));
+    }
+
+    Line* LineAt(uint16_t port)
+    {
+        for (Line& line : lines_)
+            if ((port & ~7) == line.Device().base)
+                return &line;
+        return nullptr;
+    }
+
     void ReadLine()
     {
         len_ = pos_ = 0;
@@ -223,6 +351,8 @@ private:
 
     Vga vga_;
     Keyboard keyboard_;
+    Line lines_[kUartPorts] = {Line(PortUart{kCom1Base}), Line(PortUart{kCom2Base}), Line(PortUart{kCom3Base}),
+                               Line(PortUart{kCom4Base})};
     char line_[64] = {};
     size_t len_ = 0;
     size_t pos_ = 0;
@@ -253,7 +383,16 @@ extern "C" [[noreturn]] void KernelMain(void)
     plat::Install(&g_platform);
     g_platform.DebugText("korvel: started\n");
 
-    const int16_t result = KorvelMain();
+    // The program's dialogue, then (for a COM port) the terminal's
+    // character set, then the program.
+    const int16_t port = KorvelChooseMode();
+    int16_t result = 0;
+    if (port >= 0) {
+        if (port != kPortConsole)
+            g_platform.ChooseCharset();
+        result = KorvelOnPort(port);
+        g_platform.FinishLine();
+    }
     // A confirmed Exit is the program's normal end, as on Linux.
     const int status = gExitConfirmed ? 0 : result;
 

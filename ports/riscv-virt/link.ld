@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The kernel at the start of the virt board's RAM, where the hart starts. */
 ENTRY(_start)
 SECTIONS

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 # Entry on QEMU's virt board with -bios none: hart 0 starts here, at the
 # start of RAM, in machine mode. A stack, a zeroed bss, then C++; any other
 # hart waits for ever.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The shape of UTF-8 as the library and its platforms decode it.
 #pragma once
 

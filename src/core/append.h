@@ -1,8 +1,9 @@
+/* SPDX-License-Identifier: MIT */
 // Escape sequences written into a caller's buffer, for the rendering and for
 // putting the cursor and pen back after the idle hook.
 #pragma once
 
-#include <charconv>
+#include "decimal.h"
 
 namespace append {
 
@@ -14,9 +15,9 @@ inline char* Str(char* p, const char* s)
 }
 
 // The longest decimal int, minus sign included.
-constexpr int kNumMax = 11;
+constexpr int kNumMax = charset::kDecimalMax;
 
-inline char* Num(char* p, int n) { return std::to_chars(p, p + kNumMax, n).ptr; }
+inline char* Num(char* p, int n) { return charset::Decimal(p, n); }
 
 // ESC [ row ; col H
 inline char* Position(char* p, int row, int col)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "cp437_unicode.h"
 #include "korvel/rxtx.h"
 #include "utf8.h"
@@ -84,7 +85,7 @@ uint32_t StrCp437ToUtf8(char* out, uint32_t out_size, const char* cp437)
     const auto* p = reinterpret_cast<const unsigned char*>(cp437 != nullptr ? cp437 : "");
     for (; *p != '\0'; ++p) {
         char bytes[3];
-        const char* end = charset::AppendUtf8(bytes, charset::kCp437[*p]);
+        const char* end = charset::AppendUtf8(bytes, charset::Cp437Code(*p));
         const auto n = static_cast<uint32_t>(end - bytes);
         o.Put(bytes, n);
     }

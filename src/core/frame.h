@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The characters of window borders, for the frame and for what menus draw
 // on it.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Hot letters as the menus and the dialogs match them; the key codes
 // themselves are in korvel/types.h.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel/mmalloc.h"
 
 #include <array>

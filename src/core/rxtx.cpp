@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel/rxtx.h"
 
 #include <algorithm>

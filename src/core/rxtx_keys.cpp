@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel/platform.h"
 #include "korvel/rxtx.h"
 #include "korvel/userint.h"

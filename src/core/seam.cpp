@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel/platform.h"
 
 #if __STDC_HOSTED__

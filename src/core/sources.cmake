@@ -2,6 +2,16 @@
 # which compile the same files freestanding.
 set(KORVEL_CORE_SOURCES
   cp437.cpp
+  dialog_checklist.cpp
+  dialog_form.cpp
+  dialog_gauge.cpp
+  dialog_input.cpp
+  dialog_list.cpp
+  dialog_radiolist.cpp
+  dialog_send.cpp
+  dialog_textview.cpp
+  field_edit.cpp
+  list_view.cpp
   mmalloc.cpp
   rxtx.cpp
   rxtx_keys.cpp

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "tx_track.h"
 
 #include "append.h"

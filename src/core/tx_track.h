@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Where the terminal's cursor is and which pen it writes with, as far as the
 // bytes the library has sent tell: the idle hook may draw anywhere, and the
 // wait it interrupted (a line input's echo, a menu's parked cursor) must go

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What a program gets when it has no main menu or no status line of its own.
 // Weak, so that a definition in the program is the one linked; kept apart
 // from the menu code, so that this member is only linked when one is missing.

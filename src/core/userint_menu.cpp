@@ -1,9 +1,10 @@
+/* SPDX-License-Identifier: MIT */
 #include <algorithm>
 #include <cstring>
 
-#include "frame.h"
 #include "keys.h"
 #include "korvel/userint.h"
+#include "list_view.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ constexpr KeyCode kPlus = '+';
 constexpr KeyCode kMinus = '-';
 constexpr KeyCode kHelp = '?';
 constexpr uint8_t kMaxBox = 7;
-
-// The lowest row a menu window that is cut to the screen takes: the last row
-// a full repaint sends and a terminal of 24 lines shows.
-constexpr int16_t kLastCutRow = 23;
-// On the frame of a cut menu, beside the right corner: more lines above,
-// more lines below. ASCII, so every terminal shows them as they are.
-constexpr char kMoreAbove[] = "^";
-constexpr char kMoreBelow[] = "v";
 
 // Lines beyond the menu count as ordinary choices, so a menu that breaks the
 // layout rules cannot steer the rules below out of its items.
@@ -68,23 +61,18 @@ int16_t DownFrom(const Menu* menu, int16_t h, int16_t first_selectable)
     return n < menu->count ? n : first_selectable;
 }
 
-// The line `by` lines from h (up when negative) for the page keys: no further
-// than the first or the last ordinary line, and on from an unselectable line
-// in the direction of the move. h itself in a menu without an ordinary line.
+// The line `by` lines from h (up when negative) for the page keys: on from an
+// unselectable line the way the move goes, back from the end of the menu, so
+// no further than the first or the last ordinary line; h in a menu without.
 int16_t PageFrom(const Menu* menu, int16_t h, int by)
 {
-    int first = 0;
-    while (first < menu->count && Kind(menu, first) < 0)
-        ++first;
-    int last = menu->count - 1;
-    while (last > first && Kind(menu, last) < 0)
-        --last;
-    if (first > last)
-        return h;
-    int n = std::clamp(h + by, first, last);
-    while (Kind(menu, n) < 0)
-        n += by < 0 ? -1 : 1;
-    return static_cast<int16_t>(n);
+    const int n = std::clamp(h + by, 0, menu->count - 1);
+    const int step = by < 0 ? -1 : 1;
+    for (int s : {step, -step})
+        for (int i = n; i >= 0 && i < menu->count; i += s)
+            if (menu->items[i].hotkey >= 0)
+                return static_cast<int16_t>(i);
+    return h;
 }
 
 // The earliest line whose hot letter matches the key in either case, or -1.
@@ -121,35 +109,10 @@ bool IsLastItemKey(KeyCode k) { return k == kKeySeqPageUp || k == kKeySeqPageDow
 // of them unless the menu was cut to the screen. Each MenuOpen keeps one for
 // as long as it runs, so that MenuUpdate, from the loop or from the
 // program, draws the lines where the window shows them.
-struct MenuView {
+struct MenuView : listview::Slice {
     const Window* win;
     const Menu* menu;
-    int16_t first;
-    int16_t shown;
     MenuView* outer;
-
-    bool Cut() const { return shown < menu->count; }
-    bool MoreAbove() const { return first > 0; }
-    bool MoreBelow() const { return first + shown < menu->count; }
-    int16_t Row(int16_t line) const { return static_cast<int16_t>(line - first); }
-    // The least move of the slice that shows line n; the lines above the
-    // first selectable one come back into view with it.
-    void Show(int16_t n, int16_t first_selectable)
-    {
-        if (n < first)
-            first = n <= first_selectable ? 0 : n;
-        else if (n >= first + shown)
-            first = static_cast<int16_t>(n - shown + 1);
-    }
-    // A page key's move from h to n: the slice moves as far as the
-    // highlight, within the menu, so that the highlight keeps its row and
-    // the next lines show whole.
-    void Turn(int16_t h, int16_t n, int16_t first_selectable)
-    {
-        first = n <= first_selectable ? int16_t{0} : Clamped(first + n - h);
-        Show(n, first_selectable);
-    }
-    int16_t Clamped(int f) const { return static_cast<int16_t>(std::clamp(f, 0, menu->count - shown)); }
 };
 
 MenuView* g_views = nullptr;  // the innermost running menu's, linked outwards
@@ -175,32 +138,6 @@ const MenuView* ViewOf(const Window* win)
         if (v->win == win)
             return v;
     return nullptr;
-}
-
-// The frame's right column and bottom row, relative to the window.
-int16_t FrameRight(const Window* win)
-{
-    return static_cast<int16_t>(win->right - win->left - ((win->style & kStyleShadow) != 0 ? 1 : 0));
-}
-int16_t FrameBottom(const Window* win)
-{
-    return static_cast<int16_t>(win->bottom - win->top - ((win->style & kStyleShadow) != 0 ? 1 : 0));
-}
-
-// Both marks, or the border where there is nothing more that way.
-void DrawMarks(Window* win, const MenuView& view)
-{
-    const char edge[2] = {static_cast<char>(frame::Of(win->style).horizontal), '\0'};
-    const auto col = static_cast<int16_t>(FrameRight(win) - 1);
-    WinPairXY(win, col, 0, win->attr, view.MoreAbove() ? kMoreAbove : edge);
-    WinPairXY(win, col, FrameBottom(win), win->attr, view.MoreBelow() ? kMoreBelow : edge);
-}
-
-void SendCell(Window* win, int16_t col, int16_t row)
-{
-    const auto c = static_cast<int16_t>(win->left + col);
-    const auto r = static_cast<int16_t>(win->top + row);
-    TxRect(win->screen, c, r, c, r);
 }
 
 void ParkCursor() { GoToXY(1, 24); }
@@ -231,19 +168,6 @@ void Redraw(Window* win, Menu* menu, const MenuView& view, int16_t choice, Send 
     case Send::kWindow: WinTx(win); break;
     case Send::kScreen: TxScreen(GetActiveScreen(), 1); break;
     }
-}
-
-// After the slice moved: every line shown, as one rectangle, and the marks
-// that changed.
-void SendSlice(Window* win, const MenuView& view, bool more_above, bool more_below)
-{
-    TxRect(win->screen, static_cast<int16_t>(win->left + 1), static_cast<int16_t>(win->top + 1),
-           static_cast<int16_t>(win->right - 1), static_cast<int16_t>(win->top + view.shown));
-    const auto col = static_cast<int16_t>(FrameRight(win) - 1);
-    if (view.MoreAbove() != more_above)
-        SendCell(win, col, 0);
-    if (view.MoreBelow() != more_below)
-        SendCell(win, col, FrameBottom(win));
 }
 
 // A cut display-only menu moves its slice with the keys that move a
@@ -302,20 +226,18 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
     int16_t h = start;
     const auto last_line = static_cast<int16_t>(menu->count - 1);
 
-    // page: the slice turns with the highlight instead of following it.
-    auto move = [&](int16_t n, bool page = false) {
+    // turn: lines the slice moves first, for the page keys.
+    auto move = [&](int16_t n, int turn = 0) {
         const int16_t first = view.first;
         const bool more_above = view.MoreAbove();
         const bool more_below = view.MoreBelow();
-        if (page)
-            view.Turn(h, n, first_selectable);
-        else
-            view.Show(n, first_selectable);
+        view.first = view.Clamped(first + turn);
+        view.Show(n, first_selectable);
         if (view.first == first) {
             Redraw(win, menu, view, n, Send::kMove, h);
         } else {
             MenuUpdate(win, menu, n);
-            SendSlice(win, view, more_above, more_below);
+            listview::SendSlice(win, view, more_above, more_below);
         }
         h = n;
     };
@@ -376,10 +298,15 @@ int16_t Interactive(Window* win, Menu* menu, MenuView& view, int16_t first_selec
             if (view.Cut())
                 move(last_line);
             break;
+        // The lines turn as far as the highlight moves, so that it keeps its
+        // row and the next page shows whole; the title area comes back with
+        // the first choice.
         case kKeyPageUp:
         case kKeyPageDown:
-            if (view.Cut())
-                move(PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown), true);
+            if (view.Cut()) {
+                const int16_t n = PageFrom(menu, h, key == kKeyPageUp ? -view.shown : view.shown);
+                move(n, n <= first_selectable ? -view.first : n - h);
+            }
             break;
         default:
             if (int16_t n = HotLine(menu, key); n >= 0)
@@ -411,7 +338,7 @@ void MenuUpdate(Window* win, Menu* menu, int16_t choice)
     if (view != nullptr && view->menu == menu && view->Cut()) {
         for (int16_t r = 0; r < view->shown; ++r)
             DrawLine(win, menu, static_cast<int16_t>(view->first + r), static_cast<int16_t>(r + 1), choice);
-        DrawMarks(win, *view);
+        listview::DrawMarks(win, *view);
     } else {
         for (int16_t i = 0; i < menu->count; ++i)
             DrawLine(win, menu, i, static_cast<int16_t>(i + 1), choice);
@@ -446,21 +373,14 @@ int16_t MenuOpenAt(Menu* menu, int16_t line)
         longest = std::max(longest, std::strlen(menu->items[i].text));
     const int shadow = (menu->style & kStyleShadow) != 0 ? 1 : 0;
     const auto w = static_cast<int16_t>(std::max<size_t>(longest + 1, 2) + shadow);
-    int bottom = menu->y + menu->count + 1 + shadow;
-    int16_t shown = menu->count;
-    if (bottom >= kScreenRows) {
-        // Cut to the screen, and kept clear of a status line below the menu.
-        bottom = kLastCutRow;
-        if (StatusWin != nullptr && StatusWin->top > menu->y)
-            bottom = std::min(bottom, StatusWin->top - 1);
-        shown = static_cast<int16_t>(bottom - shadow - menu->y - 1);
-        if (shown < 1)
-            return -1;
-    }
+    int16_t shown = 0;
+    const int bottom = listview::FitBottom(menu->y, menu->count, shadow, &shown);
+    if (shown < 1)
+        return -1;
     Window* win = WinOpen(screen, menu->x, menu->y, static_cast<int16_t>(menu->x + w), static_cast<int16_t>(bottom));
     if (win == nullptr)
         return -1;
-    MenuView view{win, menu, 0, shown, nullptr};
+    MenuView view{{0, shown, menu->count}, win, menu, nullptr};
     ViewScope scope(view);
 
     const bool in_range = line >= 0 && line < menu->count;

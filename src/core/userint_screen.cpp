@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "korvel/userint.h"
 
 uint8_t BoxNumber = 0;

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The platform's failures as values, their texts in one table, and the one
 // function through which the platform ends the program.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Buffered byte streams over file descriptors: a reader that waits in the
 // kernel (poll) and keeps what it has read for whoever asks next, and a
 // writer that gathers bytes and hands them to the kernel in few writes.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // When a lean difference goes out on a line. Sent while the line is still
 // busy with earlier output, it would only queue behind screens the far end
 // has not taken yet; held back, the screens drawn meanwhile merge into one,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Apart from the rest of the platform: the kernel's termios2 and the C
 // library's termios cannot be declared in one file.
 #include "line_speed.h"

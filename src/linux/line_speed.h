@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A line's speed in baud, any rate and not only the ones termios has a code
 // for: set and read through the kernel's own speed fields (termios2).
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "linux_platform.h"
 
 #include <sys/ioctl.h>
@@ -148,20 +149,16 @@ void LinuxPlatform::Settle()
 int LinuxPlatform::Notice(const char* message)
 {
     PutLine(message);
-    bool telnet = false;
-    for (size_t i = 0; i < uarts_.size(); ++i) {
-        LineKind kind = settings_.lines[i].kind();
-        telnet = telnet || kind == LineKind::kTelnet;
-        // A stdio or telnet line's user reads the console's text already.
-        if (uarts_[i] && !ended_ && kind == LineKind::kDevice)
+    // A stdio or telnet line's user reads the console's text already.
+    for (size_t i = 0; i < uarts_.size(); ++i)
+        if (uarts_[i] && !ended_ && settings_.lines[i].kind() == LineKind::kDevice)
             uarts_[i]->Say(message);
-    }
     Settle();
     if (ended_)
         return kResultHangup;
-    // The console is a connection: its user cannot answer a local pause,
-    // so the program carries on.
-    if (crlf_ || telnet)
+    // The console is a connection (a telnet line's too): its user cannot
+    // answer a local pause, so the program carries on.
+    if (crlf_)
         return 0;
     int key = Getch();
     if (key == 0)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The platform on Linux: the local terminal (raw mode, key sequences decoded
 // into PC keys, code page 437 shown as UTF-8 where the locale wants it,
 // output written in batches) and emulated 8250 UARTs on real lines.
@@ -14,7 +15,7 @@
 #include "errors.h"
 #include "settings.h"
 #include "proto/telnet.h"
-#include "proto/utf8_input.h"
+#include "utf8_input.h"
 #include "term_output.h"
 #include "uart8250.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "settings.h"
 
 #include <langinfo.h>
@@ -9,11 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "escape_window.h"
+
 namespace plat {
 
 namespace {
 
-constexpr unsigned kDefaultEscDelay = 25;
 constexpr unsigned kDefaultProbeMs = 300;
 // Long enough for any device path or word a user means; a longer value is
 // cut so that the reason after it still fits the message.

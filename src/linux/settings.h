@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The Linux platform's settings as its components take them, made once from
 // the public settings record.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The way from the library to one terminal (the console, or the remote
 // terminal on a line). Every byte the library sends is applied to a model of
 // what the terminal shows. In pass mode the bytes go on as they are; in lean

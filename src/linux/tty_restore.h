@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Puts every terminal the program changed back as it found it, on every way
 // out: normal exit (atexit), a hang-up, a terminating or crash signal. The
 // signal path only calls async-signal-safe functions on fixed storage.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "uart8250.h"
 
 #include <fcntl.h>
@@ -9,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "escape_window.h"
 #include "line_speed.h"
-#include "proto/escape_window.h"
 #include "proto/telnet.h"
 #include "proto/term_probe.h"
 #include "tty_restore.h"

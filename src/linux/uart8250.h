@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An 8250 UART emulated on a real line. The program's register reads and
 // writes keep their meaning; the emulation carries them out on a terminal
 // device (raw, speed and frame from the registers, flow control as set) or on
@@ -15,7 +16,7 @@
 #include "fd_stream.h"
 #include "proto/key_normaliser.h"
 #include "proto/term_probe.h"
-#include "proto/utf8_input.h"
+#include "utf8_input.h"
 #include "korvel/uart.h"
 #include "settings.h"
 #include "term_output.h"

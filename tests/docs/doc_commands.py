@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The shell commands that README.md, demo/korvel.1 and docs/guide.md show,
+"""The shell commands that README.md, the man pages (demo/korvel.1,
+box/korvel-box.1) and docs/guide.md show,
 read from the documents themselves, for docs_test.sh to run.
 
 Where commands are:
@@ -13,8 +14,8 @@ Where commands are:
   not ours). An unmarked or indented code block is an error, and so is an
   inline code span that reads as a command (a program with arguments): it
   belongs in a ```sh block.
-- demo/korvel.1: every line of a .nf/.fi block of EXAMPLES (\\e at the end
-  of a line goes on in the next).
+- demo/korvel.1 and box/korvel-box.1: every line of a .nf/.fi block of
+  EXAMPLES (\\e at the end of a line goes on in the next).
 - docs/guide.md: as in README.md, ```sh blocks hold the commands and inline
   commands are an error; its other blocks are ```c (a whole program),
   ```c fragment (declarations), both compiled by guide_code.py, and
@@ -70,6 +71,8 @@ CLAIMS = [
     ("install", "setup", r"cmake --install .*"),
     ("help", "setup", r"korvel --help"),
     ("man", "setup", r"man korvel"),
+    ("box_help", "setup", r"korvel-box --help"),
+    ("box_man", "setup", r"man korvel-box"),
     ("example_cmake_configure", "setup", r"cmake -S examples/c_menu .*"),
     ("example_cmake_build", "setup", r"cmake --build build-c_menu"),
     ("example_make", "setup", r"(PKG_CONFIG_PATH=\S+ )?make .*examples/cpp_picklist.*"),
@@ -78,6 +81,9 @@ CLAIMS = [
     ("example_gcc", "setup", r"gcc .*examples/c_menu/main\.c.*pkg-config.*"),
     ("console_dialogue", "console", r"korvel"),
     ("console", "console", r"korvel --console"),
+    ("box_msgbox", "box", r"korvel-box --title Hello --msgbox .*"),
+    ("box_menu", "box", r"choice=\$\(korvel-box --menu .* 3>&1 1>&2 2>&3\)"),
+    ("box_lean", "box", r"UI_WIRE=lean korvel-box --yesno .*"),
     ("pty_pair", "pty", r"socat pty,.*link=/tmp/com1 pty,.*link=/tmp/remote.*"),
     ("pty_korvel", "pty", r"UI_COM1=/tmp/com1 .*korvel.*"),
     ("pty_picocom", "pty", r"picocom .*/tmp/remote"),
@@ -94,13 +100,18 @@ CLAIMS = [
     ("bench_probe", "bench", r"bench/probe_bench\.py \S+"),
     ("bench_pace", "bench", r"bench/line_pace\.sh .*"),
     ("bench_wire", "bench", r"build/bench/wire_bytes"),
+    ("bench_fields", "bench", r"build/bench/field_bytes"),
     ("bench_platform", "bench", r"bench/platform_measure\.sh .*"),
     ("bench_footprint", "bench", r"bench/footprint\.sh build/\S+"),
+    ("bench_box_bytes", "bench", r"bench/box_bytes\.py build/box/korvel-box"),
+    ("bench_box_size", "bench", r"bench/box_size\.sh build/\S+"),
+    ("bench_dialogs", "bench", r"bench/dialog_bytes\.py build/tests/linux/dialogs_probe"),
     ("pc_pty", "bare", r"scripts/pc\.sh"),
     ("pc_picocom", "bare", r"picocom -b 9600 /dev/pts/N"),
     ("pc_tcp", "bare", r"scripts/pc\.sh --tcp 4555"),
     ("pc_telnet", "bare", r"telnet 127\.0\.0\.1 4555"),
-    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh"),
+    ("riscv_virt", "bare", r"scripts/riscv-virt\.sh --charset utf8"),
+    ("cortex_m3", "bare", r"scripts/cortex-m\.sh cortex-m3 --charset utf8"),
 ]
 
 README_KINDS = {"sh", "inetd", "services", "sshd", "ini", "cpp", "cmake", "haproxy"}
@@ -223,8 +234,19 @@ def roff_text(line):
     return line.replace("\\(aq", "'").replace("\\(dq", '"').replace("\\ ", " ")
 
 
+MANPAGES = [os.path.join("demo", "korvel.1"), os.path.join("box", "korvel-box.1")]
+
+
 def manpage(src, problems):
-    path = os.path.join(src, "demo", "korvel.1")
+    commands = []
+    for page in MANPAGES:
+        commands += manpage_of(src, page, problems)
+    return commands
+
+
+def manpage_of(src, page, problems):
+    path = os.path.join(src, page)
+    name = os.path.basename(page)
     commands = []
     section, in_nf, body = None, False, []
     for number, line in enumerate(open(path, encoding="utf-8").read().split("\n"), 1):
@@ -239,9 +261,9 @@ def manpage(src, problems):
                 if not text or text.startswith("#"):
                     continue
                 if section == "EXAMPLES":
-                    commands.append(Command(text, f"korvel.1:{n}"))
+                    commands.append(Command(text, f"{name}:{n}"))
                 elif looks_like_command(text):
-                    problems.append(f"korvel.1:{n}: a command outside EXAMPLES: {text}")
+                    problems.append(f"{name}:{n}: a command outside EXAMPLES: {text}")
         elif in_nf:
             body.append((number, line))
     return commands

@@ -12,7 +12,7 @@ import tempfile
 
 SRC = os.path.abspath(sys.argv[1])
 TOOL = os.path.join(SRC, "tests", "docs", "doc_commands.py")
-FILES = ["README.md", "demo/korvel.1", "docs/guide.md", "contrib/korvel.socket", "contrib/korvel@.service",
+FILES = ["README.md", "demo/korvel.1", "box/korvel-box.1", "docs/guide.md", "contrib/korvel.socket", "contrib/korvel@.service",
          "examples/cpp_picklist/main.cpp", ".ci/run"]
 
 

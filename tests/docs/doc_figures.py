@@ -44,8 +44,8 @@ import doc_commands  # noqa: E402
 
 DOCUMENTS = ["README.md", os.path.join("docs", "guide.md")]
 
-# A number as the documents write it: digits, in groups of three from 10 000
-# on (a space between the groups), and a decimal part.
+# A number as the documents write it: digits, in tables in groups of three
+# with a space between them (18 530), and a decimal part.
 N = r"\d{1,3}(?: \d{3})+(?:\.\d+)?(?![\d.])|\d+(?:\.\d+)?"
 TOL = r"exactly|± [\d.]+ ?(?:%|ms|s|MiB)|× [\d.]+"
 
@@ -81,7 +81,18 @@ TABLES = [
     ("sessions", "README.md",
      "| sessions | key p50 | key p99 | keys | unanswered | korvel CPU | socat CPU | RSS / session | PSS / session |",
      "bench_sessions"),
+    ("lists, gauge and viewer bytes", os.path.join("docs", "guide.md"),
+     "| dialog, step (TERM=xterm-256color) | korvel lean | korvel pass | whiptail | dialog |", "bench_dialogs"),
     ("line pace", "README.md", "| ten Downs | bytes | settled |", "bench_pace"),
+    ("korvel-box bytes, xterm-256color", "README.md",
+     "| bytes, TERM=xterm-256color | korvel-box lean | whiptail | share |", "bench_box_bytes"),
+    ("korvel-box bytes, vt220", "README.md", "| bytes, TERM=vt220 | korvel-box lean | whiptail | share |",
+     "bench_box_bytes"),
+    ("korvel-box size", "README.md", "| what | code | data | bss |", "bench_box_size"),
+    ("input box and form bytes", os.path.join("docs", "guide.md"),
+     "| bytes, TERM=xterm-256color | korvel lean | korvel pass | whiptail | dialog |", "bench_fields"),
+    ("footprint on the microcontrollers", "README.md",
+     "| the demo on | flash | RAM | static RAM | heap peak | stack peak |", "bench_footprint"),
 ]
 
 # Texts that read as measurements and are none, with the reason.
@@ -163,8 +174,23 @@ def parse_escape(out):
             "line_down": down}
 
 
+def parse_dialogs(out):
+    not_measured(out)  # whiptail or dialog missing
+    return {}
+
+
 def parse_pace(out):
     return {"rate": find(out, r"^the far end reads (\d+) bytes a second", "the wire's rate")[1]}
+
+
+def parse_fields(out):
+    not_measured(out)  # whiptail or dialog missing
+    return {}
+
+
+def parse_box(out):
+    not_measured(out)  # whiptail missing
+    return {}
 
 
 def parse_probe(out):
@@ -174,8 +200,11 @@ def parse_probe(out):
             "probe_walk": find(out, r"^the demo's walk on libvterm, asked first: (\d+) bytes", "the walk's bytes")[1]}
 
 
-PARSERS = {"bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
+PARSERS = {"bench_fields": parse_fields, "bench_wire": parse_wire, "bench_footprint": parse_footprint, "bench_escape": parse_escape,
            "bench_escape_console": parse_escape, "bench_pace": parse_pace, "bench_probe": parse_probe}
+PARSERS["bench_dialogs"] = parse_dialogs
+PARSERS["bench_box_bytes"] = parse_box
+PARSERS["bench_box_size"] = parse_box
 
 
 def cells(line):

@@ -49,20 +49,23 @@ def outputs():
                       f"ncurses {f['down_curses']}\n"
                       f"the demo's walk with REP and ECH: lean {f['rep_cp437']} bytes, {f['rep_utf8']} in UTF-8\n"
                       "0 targets missed\n",
-        "bench_footprint": doc_table("footprint") + f"demo peak heap over the serial walk: {f['heap_peak']} bytes\n",
+        "bench_footprint": doc_table("footprint") + f"demo peak heap over the serial walk: {f['heap_peak']} bytes\n\n"
+                           + doc_table("footprint on the microcontrollers"),
         "bench_escape": f"escape window 25 ms, {f['trials']} trials each\n{gaps}"
                         f"  lone Esc resolved after {f['lone_escape']} ms (median), 30.0 ms (max)\n"
                         f"  whole Down key to its repaint: {f['line_down']} ms (median), 9.99 ms (max)\n",
         "bench_escape_console": "console mode\n  lone Esc resolved after 25.0 ms (median), 25.1 ms (max)\n"
                                 f"  whole Down key to its repaint: {f['console_down']} ms (median), 9.99 ms (max)\n",
+        "bench_dialogs": doc_table("lists, gauge and viewer bytes") + "\n0 targets missed\n",
         "bench_sessions": "wire mode: as the line is set\n" + doc_table("sessions"),
         "bench_pace": f"the far end reads {f['rate']} bytes a second; 1 run per case\n" + doc_table("line pace"),
-        "bench_probe": f"first paint after the request, terminal that answers at once: median {f['answered_ms']} ms, "
-                       "slowest 1.0 ms (1 runs); target 30 ms: met\n"
-                       f"first paint after the request, terminal that answers nothing: median {f['silent_ms']} ms, "
-                       "slowest 301.5 ms (1 runs); target 350 ms: met\n"
-                       f"the demo's walk on libvterm, asked first: {f['probe_walk']} bytes on the line, the request's "
-                       "included; target 4400: met\n",
+        "bench_fields": doc_table("input box and form bytes") + "\n0 targets missed\n",
+        "bench_box_bytes": doc_table("korvel-box bytes, xterm-256color") + "\n"
+                           + doc_table("korvel-box bytes, vt220") + "\n0 targets missed\n",
+        "bench_box_size": doc_table("korvel-box size"),
+        "bench_probe": f"first paint after the request, terminal that answers at once: median {f['answered_ms']} ms\n"
+                       f"first paint after the request, terminal that answers nothing: median {f['silent_ms']} ms\n"
+                       f"the demo's walk on libvterm, asked first: {f['probe_walk']} bytes\n",
     }
 
 
@@ -119,6 +122,8 @@ def main():
     idle = next(df.cells(line)[0] for _, line in df.Document(SRC, "README.md").table(df.TABLES[1][2])
                 if "idle" in line)
     lone = figures["lone_escape"]
+    mcu, board = "footprint on the microcontrollers", "lm3s6965evb (Cortex-M3)"
+    stack, flash = cell_of(mcu, board, 5), cell_of(mcu, board, 1)
     # name, change of the README (old, new) or None, change of one output
     # (claim, function of its text) or None, the status expected, what the
     # check must say.
@@ -134,6 +139,14 @@ def main():
         ("the heap peak drifted", None,
          ("bench_footprint", lambda t: re.sub(r"walk: (\d+)", lambda m: f"walk: {int(m[1]) + 8}", t)),
          1, "heap_peak is"),
+        ("a stack peak within its tolerance", None,
+         ("bench_footprint", in_row(mcu, board, 5, scaled(stack, 1.08))), 0, ""),
+        ("a stack peak beyond it", None,
+         ("bench_footprint", in_row(mcu, board, 5, scaled(stack, 1.2))),
+         1, f"the {mcu} table, row '{board}', column 'stack peak'"),
+        ("a microcontroller's flash drifted", None,
+         ("bench_footprint", in_row(mcu, board, 1, scaled(flash, 1.001))),
+         1, f"the {mcu} table, row '{board}', column 'flash'"),
         ("wire bytes drifted by one", None,
          ("bench_wire", lambda t: t.replace(f"lean {figures['walk_lean']} bytes,",
                                             f"lean {int(figures['walk_lean']) + 1} bytes,")),

@@ -10,6 +10,7 @@
 #            command against .ci/run, the install lines, korvel --help,
 #            man korvel, and the examples built against the installed copy
 #   console  korvel in a terminal, with the dialogue and with --console
+#   box      the examples of korvel-box in a terminal, answered
 #   pty      a socat pty pair, korvel on one end, picocom on the other
 #   stdio    the whole program served by socat, with the raw clients
 #   telnet   served by socat, by systemd-socket-activate, by the contrib
@@ -41,6 +42,7 @@ else
     export PREFIX=$WORK/prefix
     mkdir -p "$PREFIX/bin"
     ln -s "$KORVEL" "$PREFIX/bin/korvel"
+    ln -s "$BUILD/box/korvel-box" "$PREFIX/bin/korvel-box"
 fi
 export PATH=$PREFIX/bin:$PATH
 # A line that a command does not name is no real serial port.
@@ -179,6 +181,15 @@ scenario_setup() {
     MANWIDTH=80 bash -c "$cmd" > "$WORK/man" 2> "$WORK/man.err" || fail "$cmd failed: $(cat "$WORK/man.err")"
     grep -F "korvel - windows, menus and dialog boxes" "$WORK/man" > /dev/null || fail "$cmd shows another page"
 
+    doc cmd box_help
+    bash -c "$cmd" > "$WORK/box_help" 2> "$WORK/box_help.err" || fail "$cmd did not exit 0"
+    grep -F "Usage: korvel-box" "$WORK/box_help" > /dev/null || fail "$cmd shows no usage"
+    [ ! -s "$WORK/box_help.err" ] || fail "$cmd wrote to standard error: $(cat "$WORK/box_help.err")"
+    doc cmd box_man
+    [ "$(man -w korvel-box)" = "$PREFIX/share/man/man1/korvel-box.1" ] || fail "man finds $(man -w korvel-box)"
+    MANWIDTH=80 bash -c "$cmd" > "$WORK/box_man" 2> "$WORK/box_man.err" || fail "$cmd failed: $(cat "$WORK/box_man.err")"
+    grep -F "korvel-box - whiptail's dialog boxes" "$WORK/box_man" > /dev/null || fail "$cmd shows another page"
+
     # The examples, built against the installed copy in the order shown.
     local lines=() name
     for name in example_cmake_configure example_cmake_build example_make pkg_config_path example_gxx example_gcc; do
@@ -235,6 +246,34 @@ scenario_console() {
     T send-keys -t t:1 C-c
     expect_status 1 130
     expect_restored 1
+}
+
+# The examples of korvel-box: a message box, a menu whose answer the shell
+# keeps, a question in lean mode, each answered as its text asks.
+scenario_box() {
+    local cmd
+    doc cmd box_msgbox
+    run_in_window 0 80 24 bash -c "$cmd"
+    wait_text 0 "korvel-box draws this box."
+    T send-keys -t t:0 Enter
+    expect_status 0 0
+    expect_restored 0
+    expect_stderr 0 ""
+
+    doc cmd box_menu
+    # The window's standard error goes to a file: the swap needs the terminal there.
+    run_in_window 1 80 24 bash -c "exec 2>/dev/tty; $cmd; printf '%s' \"\$choice\" > '$WORK/choice'"
+    wait_text 1 "Choose a fruit:"
+    T send-keys -t t:1 Down Enter
+    expect_status 1 0
+    [ "$(cat "$WORK/choice")" = pear ] || fail "$cmd: the shell kept '$(cat "$WORK/choice")', not pear"
+
+    doc cmd box_lean
+    run_in_window 2 80 24 bash -c "$cmd"
+    wait_text 2 "Reboot now?"
+    T send-keys -t t:2 Tab Enter
+    expect_status 2 1
+    expect_restored 2
 }
 
 scenario_pty() {
@@ -369,8 +408,8 @@ scenario_telnet() {
 # that could not measure one, for want of a tool, ends the scenario as
 # skipped once the rest is checked).
 scenario_bench() {
-    [ -x "$BUILD/bench/wire_bytes" ] || fail "no benchmarks in $BUILD, whose figures the documents quote:" \
-        "configure it with -DKORVEL_BENCH=ON (scripts/test.sh does)"
+    [ "${KORVEL_BENCH:-}" = 1 ] || fail "$BUILD is configured without the benchmarks, whose figures the" \
+        "documents quote: configure it with -DKORVEL_BENCH=ON (scripts/test.sh does)"
     local name cmd
     for name in $(python3 "$SRC/tests/docs/doc_commands.py" "$SRC" claims bench); do
         doc cmd "$name"
@@ -387,29 +426,38 @@ scenario_bench() {
 }
 
 # qemu_pty WINDOW COMMAND: the command in the window, and into $PTY the pty
-# QEMU names for COM1 on the terminal (before its curses display covers it:
-# the pane's output is kept from the start).
+# named for COM1 on the terminal, by scripts/pc.sh before QEMU starts (it
+# then waits for Enter) or by QEMU (the pane's output is kept from the
+# start).
 qemu_pty() {
     local deadline=$((SECONDS + WAIT_LIMIT))
     run_in_window "$1" 80 25 bash -c "read -r; $2"
     T pipe-pane -t "t:$1" -o "cat >> '$WORK/pane.$1'"
     T send-keys -t "t:$1" Enter
-    until PTY=$(sed -n 's#.*char device redirected to \(/dev/pts/[0-9]*\).*#\1#p' "$WORK/pane.$1" 2> /dev/null) &&
+    until PTY=$(sed -n -e 's#^COM1 is \(/dev/pts/[0-9]*\):.*#\1#p' \
+        -e 's#.*char device redirected to \(/dev/pts/[0-9]*\).*#\1#p' "$WORK/pane.$1" 2> /dev/null) &&
         [ -n "$PTY" ]; do
-        [ $SECONDS -lt $deadline ] || fail "$2: QEMU named no pty: $(cat "$WORK/stderr.$1")"
+        [ $SECONDS -lt $deadline ] || fail "$2: no pty named for COM1: $(cat "$WORK/stderr.$1")"
         sleep 0.05
     done
+    if grep -q "^COM1 is " "$WORK/pane.$1"; then
+        wait_text "$1" "Enter starts the machine"
+        T send-keys -t "t:$1" Enter
+    fi
     export PTY
 }
 
 # bare_session VGA REMOTE WHAT: the PC kernel in window VGA, its COM1's
-# remote terminal in window REMOTE: 2 and 1 on the VGA screen, the desktop
-# on COM1, Exit and Yes there, the kernel's last words on the VGA screen.
+# remote terminal in window REMOTE: 2 and 1 on the VGA screen, then 2 for a
+# UTF-8 terminal, the desktop on COM1, Exit and Yes there, the kernel's last
+# words on the VGA screen.
 bare_session() {
     wait_text "$1" "Selection?"
     T send-keys -t "t:$1" 2 Enter
     wait_text "$1" "(Demo uses 9600 baud.)"
     T send-keys -t "t:$1" 1 Enter
+    wait_text "$1" "COM line characters:"
+    T send-keys -t "t:$1" 2 Enter
     bare_leave "$2" "$3"
     wait_text "$1" "korvel ended with status 0; the machine is halted."
 }
@@ -420,8 +468,8 @@ stop_qemu() {
     wait_exit "$1" > /dev/null
 }
 
-# bare_leave WINDOW WHAT: the desktop on a line (code page 437: only its
-# text is read), then Exit and Yes.
+# bare_leave WINDOW WHAT: the desktop on a line (only its text is read),
+# then Exit and Yes.
 bare_leave() {
     wait_text "$1" "Character Based Text Window UI"
     wait_text "$1" "WinMessage examples"
@@ -432,7 +480,7 @@ bare_leave() {
 
 scenario_bare() {
     local port status
-    for port in pc riscv-virt; do
+    for port in pc riscv-virt cortex-m3; do
         status=0
         "$SRC/scripts/bare-build.sh" "$port" --probe > "$WORK/probe" || status=$?
         if [ $status -eq 77 ]; then
@@ -441,14 +489,18 @@ scenario_bare() {
         fi
         [ $status -eq 0 ] || fail "the tool probe for $port failed: $(cat "$WORK/probe")"
     done
-    for port in qemu-system-i386 qemu-system-riscv32; do
+    for port in qemu-system-i386 qemu-system-riscv32 qemu-system-arm; do
         command -v "$port" > /dev/null || { echo "SKIP: $port is not installed"; exit 77; }
     done
     # The kernels are built outside the tree, ahead, so that the waits below
     # time the boots only.
     export KORVEL_PC_BUILD=$WORK/build-pc KORVEL_RISCV_BUILD=$WORK/build-riscv-virt
     quietly "$WORK/pc-build.log" "$SRC/scripts/bare-build.sh" pc "$KORVEL_PC_BUILD"
-    quietly "$WORK/riscv-build.log" "$SRC/scripts/bare-build.sh" riscv-virt "$KORVEL_RISCV_BUILD"
+    quietly "$WORK/riscv-build.log" "$SRC/scripts/bare-build.sh" riscv-virt "$KORVEL_RISCV_BUILD" \
+        -DKORVEL_COM_CHARSET=utf8
+    export KORVEL_ARM_BUILD=$WORK/build-cortex-m3
+    quietly "$WORK/arm-build.log" "$SRC/scripts/bare-build.sh" cortex-m3 "$KORVEL_ARM_BUILD" \
+        -DKORVEL_COM_CHARSET=utf8
 
     # COM1 as a telnet server; the VGA screen in the terminal (no display).
     local cmd client deadline
@@ -496,11 +548,23 @@ scenario_bare() {
     expect_status 4 0
     # The pty goes with QEMU, and picocom with it (status 1: a read failed).
     wait_exit 5 > /dev/null
+
+    # The Cortex-M3 board the same way; semihosting ends QEMU.
+    doc cmd cortex_m3
+    qemu_pty 6 "$cmd"
+    doc client pc_picocom
+    run_in_window 7 80 25 bash -c "$client"
+    wait_text 7 "Terminal ready"
+    T send-keys -t t:7 C-r
+    bare_leave 7 "$cmd"
+    wait_text 7 "korvel ended with status 0;"
+    expect_status 6 0
+    wait_exit 7 > /dev/null
 }
 
 cd "$SRC"
 case $SCENARIO in
-setup | console | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
+setup | console | box | pty | stdio | telnet | bench | bare) "scenario_$SCENARIO" ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 

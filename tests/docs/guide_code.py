@@ -15,6 +15,7 @@ Usage: guide_code.py SOURCE_DIR OUT_DIR CC INCLUDE_DIR LIBRARY... [-- LINK_FLAG.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -108,7 +109,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     src, out, cc, include, libraries = args[0], args[1], args[2], args[3], args[4:]
-    os.makedirs(out, exist_ok=True)
+    # Programs of sections since renamed must not linger for the runs.
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
     return compile_blocks(src, out, cc, include, libraries, link_flags)
 
 

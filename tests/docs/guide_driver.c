@@ -16,6 +16,10 @@ int AskLine(const char* title, char* out, size_t out_size);
 void OpenStatus(Screen* desktop);
 void StartClock(Screen* desktop);
 extern Menu options;
+int PickServices(void);
+int16_t PickSpeed(void);
+int16_t WriteImage(int blocks);
+int16_t FollowLog(void);
 
 int main(int argc, char** argv)
 {
@@ -52,6 +56,14 @@ int main(int argc, char** argv)
         r = MenuOpen(&options);
     else if (strcmp(part, "line") == 0)
         r = AskLine("[ Name ]", text, sizeof text);
+    else if (strcmp(part, "services") == 0)
+        r = PickServices();
+    else if (strcmp(part, "speed") == 0)
+        r = PickSpeed();
+    else if (strcmp(part, "image") == 0)
+        r = WriteImage(64);
+    else if (strcmp(part, "log") == 0)
+        r = FollowLog();
     else
         return 2;
 

@@ -13,7 +13,8 @@
 # and the keys the guide gives, the display function writes beside its
 # lines, a display-only menu takes its own help, the dishes written in UTF-8
 # show as such, AskLine echoes in its box, the status line and the idle
-# clock show on row 23.
+# clock show on row 23; the check list and the radio list mark their lines,
+# the gauge's loop runs through, the log viewer shows lines as they come.
 # Usage: guide_test.sh PROGRAM_DIR CC INCLUDE_DIR LIBRARY... [-- LINK_FLAG...]
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/tmux_harness.sh"
@@ -176,4 +177,30 @@ T send-keys -t t:10 Down
 echo "5: Save      " | wait_reverse 10 "Down under the clock"
 T send-keys -t t:10 Escape
 returned 10 "clock returned 27 []"
+# The lists, the gauge and the text viewer.
+part 11 services
+wait_text 11 "┌─[ Services ]──────────────┐"
+wait_text 11 "│>[X] sshd     Secure shell │"
+wait_text 11 "│ [ ] telnetd  Remote login │"
+T send-keys -t t:11 Down Space
+wait_text 11 "│>[X] telnetd  Remote login │"
+T send-keys -t t:11 Enter
+returned 11 "services returned 4 []"
+
+part 12 speed
+wait_text 12 "│>(*) 9600 baud  │"
+T send-keys -t t:12 Down Space
+wait_text 12 "│>(*) 19200 baud │"
+wait_text 12 "│ ( ) 9600 baud  │"
+T send-keys -t t:12 Escape
+returned 12 "speed returned -2 []"
+
+part 13 image
+returned 13 "image returned 0 []"
+
+part 14 log
+wait_text 14 "│ The log, a line a second:"
+wait_text 14 "│ line 2"
+T send-keys -t t:14 Enter
+returned 14 "log returned 0 []"
 echo "PASS: the guide's programs and fragments"

@@ -68,6 +68,7 @@ void ExpectNormalises(const std::vector<Case>& cases)
 const std::string kUp = "\x1B[A", kDown = "\x1B[B", kRight = "\x1B[C", kLeft = "\x1B[D";
 const std::string kHome = "\x1B[H", kEnd = "\x1B[K";
 const std::string kPgUp = "\x1B[I", kPgDn = "\x1B[Q", kIns = "\x1B[R", kDel = "\x1B[S";
+const std::string kShiftTab = "\x1B[\x0F";
 
 TEST(KeyNormaliser, OrdinaryBytesPassExactlyAsReceived)
 {
@@ -148,7 +149,7 @@ TEST(KeyNormaliser, ESCBracketMAloneIsAKeyOnceTheWindowHasPassed)
     EXPECT_FALSE(n.Pending());
 }
 
-TEST(KeyNormaliser, PageAndEditingKeysAsTheConsoleDeliversThem)
+TEST(KeyNormaliser, PageEditingAndShiftTabKeysAsTheConsoleDeliversThem)
 {
     ExpectNormalises({
         {"Page Up", "\x1B[5~", {kPgUp}},
@@ -156,6 +157,9 @@ TEST(KeyNormaliser, PageAndEditingKeysAsTheConsoleDeliversThem)
         {"Insert", "\x1B[2~", {kIns}},
         {"Delete", "\x1B[3~", {kDel}},
         {"rxvt Shift-Insert", "\x1B[2$", {kIns}},
+        {"Shift-Tab", "\x1B[Z", {kShiftTab}},
+        {"Shift-Tab between ordinary keys", "a\x1B[Zb", {"a", kShiftTab, "b"}},
+        {"Shift-Tab with modifiers, as the console takes it", "\x1B[1;5Z", {kShiftTab}},
     });
 }
 
@@ -195,7 +199,6 @@ TEST(KeyNormaliser, SequencesWithNoMeaningForTheLibraryAreSwallowedWhole)
              {"Ctrl-Home", "\x1B[1;5H"},
              {"Ctrl-Page Up", "\x1B[5;5~"},
              {"rxvt Ctrl-Left", "\x1BOd"},
-             {"Shift-Tab", "\x1B[Z"},
              {"focus in (xterm), never Page Up", "\x1B[I"},
              {"focus out", "\x1B[O"},
              {"X10 mouse press", "\x1B[M !!"},

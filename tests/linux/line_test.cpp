@@ -267,6 +267,7 @@ TEST_F(Line, TerminalKeysReachTheLibraryAsTheKeysItKnowsAndNothingElse)
         {"\x1B[6~", {0x5B51}},
         {"\x1B[2~", {0x5B52}},
         {"\x1B[3~", {0x5B53}},
+        {"\x1B[Z", {0x5B0F}},
         {"\x1B[23~", {}},
         {"\x1B[20~", {}},
         {"\x1BOP", {}},

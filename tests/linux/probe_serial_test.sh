@@ -31,6 +31,7 @@ keys)
     T send-keys -t t:0 -H 1b 5b 4b; step "ESC [ K" 5B4B 1
     T send-keys -t t:0 -H 1b 5b 4d; step "ESC [ M" 5B4D 1
     T send-keys -t t:0 a; step a 0061 1
+    T send-keys -t t:0 BTab; step "Shift-Tab, ESC [ Z as it came" 5B5A 1
     T send-keys -t t:0 C-b; step C-b 0002 1
     # ESC [ 1 5 ~ gives 0x5B31, then 5 and ~ as keys of their own.
     T send-keys -t t:0 -H 1b 5b 31 35 7e; step "ESC [ 1 5 ~" 007E 3
@@ -65,6 +66,7 @@ terminal_keys)
     T send-keys -t t:0 NPage; expect_key "Page Down" 5B51 1
     T send-keys -t t:0 IC; expect_key Insert 5B52 1
     T send-keys -t t:0 DC; expect_key Delete 5B53 1
+    T send-keys -t t:0 BTab; expect_key Shift-Tab 5B0F 1
     T send-keys -t t:0 F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 a; expect_key "F1 to F12, then a" 0061 1
     T send-keys -t t:0 C-Up M-Left S-F3
     T send-keys -t t:0 -H 1b 5b 4d 20 21 21 1b 5b 49 1b 5b 3c 30 3b 35 3b 35 4d

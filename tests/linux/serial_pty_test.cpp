@@ -76,6 +76,21 @@ TEST_F(SerialPty, OutputReachesTheFarEndWhileTheProgramWaitsForAKey)
     EXPECT_EQ(key, 0x5B42);
 }
 
+// A fatal message is for the local console and its key, as always, and the
+// line's user is told too: the far end gets the text below what it shows.
+TEST_F(SerialPty, AFatalMessageReachesTheLineAsWellAsTheConsole)
+{
+    Make("cp437");
+    SetCOM(0, 12);
+    TxString("\x1B[5;1H");
+    Type("k");
+    EXPECT_EQ(os_printf("\r\nMalloc Failed ... WinOpen(open win)"), 'k');
+    const std::string line = "\x1B[m\r\nMalloc Failed ... WinOpen(open win)\r\n";
+    std::string got = Receive(5 + line.size());
+    EXPECT_EQ(fake::Escaped(got), fake::Escaped("\x1B[5;1H" + line));
+    EXPECT_NE(Shown().find("Malloc Failed ... WinOpen(open win)"), std::string::npos);
+}
+
 TEST_F(SerialPty, KeysSentAsARemoteTerminalSendsThemArriveAsKeyCodes)
 {
     settings.lines[0].keys = plat::LineKeys::kBytes;  // the library's own decoding

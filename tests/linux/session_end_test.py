@@ -65,11 +65,11 @@ def wait_exit(proc_wait, limit=10.0):
     fail("the program did not end")
 
 
-def on_socket(kind, env_extra, talk):
+def on_socket(kind, env_extra, talk, args=()):
     """The probe on a line whose standard input and output are one socket."""
     ours, theirs = socket.socketpair()
     env = dict(os.environ, UI_COM1=kind, **env_extra)
-    proc = subprocess.Popen([PROBE, LOG, "line"], stdin=theirs, stdout=theirs, stderr=subprocess.PIPE, env=env)
+    proc = subprocess.Popen([PROBE, LOG, "line", *args], stdin=theirs, stdout=theirs, stderr=subprocess.PIPE, env=env)
     theirs.close()
     try:
         got = talk(ours)
@@ -220,18 +220,7 @@ elif SCENARIO == "table_full_telnet":
         got = read_until(sock.fileno(), b"allows more.", got=got)
         sock.sendall(DOWN + b"\r")
         return got + drain(sock)
-    ours, theirs = socket.socketpair()
-    proc = subprocess.Popen([PROBE, LOG, "line", "small"], stdin=theirs, stdout=theirs,
-                            env=dict(os.environ, UI_COM1="telnet"))
-    theirs.close()
-    try:
-        got = talk(ours)
-        status = wait_exit(proc.poll)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        ours.close()
+    got, status, err = on_socket("telnet", {}, talk, ["small"])
     if b"Malloc Table Full!\a All 4 slots are taken" not in got:
         fail(f"no message on the line: {got[-300:]!r}")
     expect("status", status, 0)

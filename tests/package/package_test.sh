@@ -5,7 +5,7 @@
 # with find_package and with pkg-config (a C program without --static), as a
 # subproject too (of a C and C++ project, of a C++-only and of a C-only one),
 # and driven in a real terminal;
-# the program's --help, -h, --version, usage errors and man page; the demo
+# the programs' --help, -h, --version, usage errors and man pages; the demo
 # script on a fresh copy of the tree.
 # Usage: package_test.sh SOURCE_DIR
 set -euo pipefail
@@ -38,6 +38,7 @@ grep -x 'CMAKE_BUILD_TYPE:STRING=Release' "$WORK/build/CMakeCache.txt" >/dev/nul
 (cd "$P" && find . -type f | sort) > "$WORK/installed"
 cat > "$WORK/installed.expected" <<'LIST'
 ./bin/korvel
+./bin/korvel-box
 ./include/korvel/dialogs.h
 ./include/korvel/korvel.h
 ./include/korvel/linux.h
@@ -54,6 +55,7 @@ cat > "$WORK/installed.expected" <<'LIST'
 ./lib/libkorvel.a
 ./lib/libkorvel_linux.a
 ./lib/pkgconfig/korvel.pc
+./share/man/man1/korvel-box.1
 ./share/man/man1/korvel.1
 LIST
 diff "$WORK/installed.expected" "$WORK/installed" >&2 || fail "installed files differ from the list"
@@ -279,4 +281,26 @@ sed -n '/^Exit status:/,$s/^  \([0-9][0-9]*\) .*/\1/p' "$WORK/help" > "$WORK/hel
 sed -n '/^EXIT STATUS/,/^[A-Z]/s/^       \([0-9][0-9]*\) .*/\1/p' "$WORK/man" > "$WORK/man.statuses"
 [ "$(cat "$WORK/help.statuses")" = "$(printf '%s\n' 0 1 2 130 255)" ] || fail "--help's exit statuses: $(cat "$WORK/help.statuses")"
 diff "$WORK/help.statuses" "$WORK/man.statuses" >&2 || fail "the man page and --help list other exit statuses"
+
+# korvel-box: its version, its usage, and a man page that lists every option
+# the usage does, the statuses and where it differs from whiptail.
+BOX=$P/bin/korvel-box
+[ "$("$BOX" --version)" = "korvel-box (korvel): $version" ] || fail "korvel-box --version: $("$BOX" --version)"
+"$BOX" --help > "$WORK/box.help" 2> "$WORK/box.help.err" || fail "korvel-box --help did not exit 0"
+[ ! -s "$WORK/box.help.err" ] || fail "korvel-box --help wrote to standard error"
+"$BOX" -h > "$WORK/box.help.short" 2>&1 || fail "korvel-box -h did not exit 0"
+cmp -s "$WORK/box.help" "$WORK/box.help.short" || fail "korvel-box -h does not print what --help prints"
+MANWIDTH=80 man --warnings -l "$P/share/man/man1/korvel-box.1" > "$WORK/box.man" 2> "$WORK/box.man.err" ||
+    fail "man -l korvel-box.1 failed"
+[ ! -s "$WORK/box.man.err" ] || { cat "$WORK/box.man.err" >&2; fail "korvel-box man page warnings"; }
+options=$(grep -o -- '--[a-z][a-z-]*' "$WORK/box.help" | sort -u)
+[ "$(wc -l <<< "$options")" -ge 25 ] || fail "korvel-box --help lists only: $options"
+for word in $options "DIFFERENCES FROM WHIPTAIL" "EXIT STATUS" UI_WIRE UI_TERM_CAPS UI_CHARSET "korvel $version"; do
+    grep -F -- "$word" "$WORK/box.man" >/dev/null || fail "the korvel-box man page does not mention $word"
+done
+status=0
+"$BOX" --menu t 0 0 0 a > "$WORK/box.out" 2> "$WORK/box.err" || status=$?
+[ "$status" = 255 ] && [ ! -s "$WORK/box.out" ] && [ "$(wc -l < "$WORK/box.err")" = 1 ] ||
+    fail "korvel-box with an odd menu: status $status, $(cat "$WORK/box.err")"
+! ldd "$BOX" | grep -E 'libstdc|korvel' >/dev/null || fail "korvel-box loads $(ldd "$BOX" | grep -E 'libstdc|korvel')"
 echo PASS

@@ -37,6 +37,20 @@ def skip_unless(*commands):
         raise SystemExit(SKIP)
 
 
+# Between the parts of a key sent apart: well past the library's own 2 ms
+# wait after an Escape, well within the 25 ms escape window.
+PART_GAP = 0.006
+
+
+def in_parts(key, write):
+    """Writes a key's bytes: at once, or a tuple of parts PART_GAP apart."""
+    parts = key if isinstance(key, tuple) else (key,)
+    for i, part in enumerate(parts):
+        if i > 0:
+            time.sleep(PART_GAP)
+        write(part)
+
+
 def wait_for(what, predicate, limit=LIMIT):
     deadline = time.monotonic() + limit
     while True:
@@ -83,6 +97,9 @@ class Machine:
                 raise Failure("qemu did not connect COM1: " + self.log())
             finally:
                 listener.close()
+            # Each write goes out at once, as a terminal's bytes would: the
+            # parts of a key sent apart must not wait for an acknowledgement.
+            self.com1.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             self.com1.setblocking(False)
         if monitor:
             self.mon = self._connect(os.path.join(self.dir, "mon"))
@@ -171,21 +188,31 @@ class Machine:
                 return
             self.received += chunk
 
-    def send(self, data):
-        self.com1.sendall(data)
+    def send(self, key):
+        in_parts(key, self.com1.sendall)
 
-    def quiet(self, settle=0.5, limit=LIMIT):
-        """Reads COM1 until nothing more comes for `settle` seconds."""
+    def quiet(self, settle=0.5, limit=LIMIT, at_least=0):
+        """Reads COM1 until it holds at least `at_least` bytes and nothing
+        more comes for `settle` seconds (a machine slowed by a loaded host
+        is waited for, up to the limit, for the bytes it is known to owe)."""
         deadline = time.monotonic() + limit
         last_len, last_change = -1, time.monotonic()
         while time.monotonic() < deadline:
             self.pump()
             if len(self.received) != last_len:
                 last_len, last_change = len(self.received), time.monotonic()
-            elif time.monotonic() - last_change >= settle:
+            elif time.monotonic() - last_change >= settle and len(self.received) >= at_least:
                 return bytes(self.received)
             time.sleep(0.02)
+        if len(self.received) < at_least:
+            return bytes(self.received)
         raise Failure("COM1 never went quiet")
+
+    def cpu_seconds(self):
+        """The emulator's processor time so far, user and system, all threads."""
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def exit_status(self, limit=LIMIT):
         """The emulator's status: the kernel's own status s ends it with 2s+1."""
@@ -211,6 +238,38 @@ def _read_full(path, size):
     except FileNotFoundError:
         return None
     return data if len(data) == size else None
+
+
+# Each board's emulator and arguments.
+MACHINES = {
+    "pc": ("qemu-system-i386", ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-debugcon", "file:@DEBUG@"]),
+    "riscv-virt": ("qemu-system-riscv32", ["-machine", "virt", "-bios", "none"]),
+    "cortex-m3": ("qemu-system-arm", ["-machine", "lm3s6965evb", "-semihosting-config", "enable=on,target=native"]),
+    "stm32": ("qemu-system-arm", ["-machine", "netduinoplus2", "-semihosting-config", "enable=on,target=native"]),
+}
+
+
+# The PC's answers for the COM line's character set.
+PC_CHARSET_ANSWER = {"cp437": "1", "utf8": "2", "ascii": "3"}
+
+
+def on_com1(port, kernel, charset="cp437"):
+    """A board with the demonstration started on COM1: on the PC through the
+    dialogue on the PS/2 keyboard (2, then 1, then the character set),
+    elsewhere at once (in the character set the kernel was built with).
+    Skips the test when the emulator is not there."""
+    qemu, args = MACHINES[port]
+    skip_unless(qemu)
+    machine = Machine(qemu, ["-kernel", kernel] + args, serial=True, monitor=port == "pc")
+    try:
+        if port == "pc":
+            machine.wait_debug("korvel: started")
+            for key in ["2", "ret", "1", "ret", PC_CHARSET_ANSWER[charset], "ret"]:
+                machine.sendkey(key)
+    except BaseException:
+        machine.close()
+        raise
+    return machine
 
 
 # ANSI colour numbers as the VGA orders its colours.

@@ -16,6 +16,6 @@ if [ ! -f "$kernel" ]; then
     exit 1
 fi
 case $test in
-serial_test.py) exec python3 "$(dirname "$0")/$test" "$port" "$kernel" "$@" ;;
+serial_test.py | idle_test.py | sensor_test.py) exec python3 "$(dirname "$0")/$test" "$port" "$kernel" "$@" ;;
 *) exec python3 "$(dirname "$0")/$test" "$kernel" "$@" ;;
 esac

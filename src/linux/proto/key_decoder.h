@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Turns the bytes a terminal sends for its keys into getch values: an
 // ordinary key as its byte, an extended key as 0 followed by its PC scan
 // code. A pure function of the bytes and the times they arrive at, so that

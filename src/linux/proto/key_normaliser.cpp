@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "key_normaliser.h"
 
 namespace plat {
@@ -6,10 +7,10 @@ namespace {
 
 // PC keys the library acts on, by scan code, and the final byte of the
 // ESC [ sequence it knows them by: the cursor keys; Home and End as its
-// first-item and last-item keys; Page Up, Page Down, Insert and Delete as the
-// console delivers them (0x5B00 + scan code), so that they do what they do
-// there. Every other key (function keys, Ctrl and Alt combinations) means
-// nothing to it.
+// first-item and last-item keys; Page Up, Page Down, Insert, Delete and
+// Shift-Tab as the console delivers them (0x5B00 + scan code), so that they
+// do what they do there. Every other key (function keys, Ctrl and Alt
+// combinations) means nothing to it.
 struct LibraryKey {
     uint8_t scan;
     uint8_t final_byte;
@@ -19,6 +20,7 @@ constexpr LibraryKey kLibraryKeys[] = {
     {72, 'A'}, {80, 'B'}, {77, 'C'}, {75, 'D'},
     {71, 'H'}, {79, 'K'},
     {73, 'I'}, {81, 'Q'}, {82, 'R'}, {83, 'S'},
+    {15, 0x0F},
 };
 
 }  // namespace

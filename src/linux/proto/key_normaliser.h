@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What a line's library reads, made from what its terminal sends: the
 // library decodes ESC and two more bytes into a key, so a longer sequence
 // would leak its remaining bytes as keys. Whole sequences are recognised

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Cuts the bytes a terminal sends into keys: ordinary bytes, Escape, and
 // whole sequences (CSI and SS3 with parameters and intermediates, the Linux
 // console's function keys, X10 mouse reports with their three bytes) looked

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The keys terminals send as sequences, and what each whole sequence stands
 // for: a PC key with modifiers, or the ordinary byte of an application
 // keypad key. One table for the console's decoder and the lines' normaliser.

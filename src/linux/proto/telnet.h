@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The server side of a telnet connection in character mode: the options it
 // offers at connect, the key bytes and the negotiation answers in what the
 // client sends, the client's window size and terminal type, and the escaping

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "term_probe.h"
 
 #include <string_view>

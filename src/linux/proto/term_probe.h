@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Asking the terminal on a line what it does, before the first paint:
 // whether it repeats a character (REP), what class of terminal it is (DA1)
 // and how big it is (the cursor sent to the far corner), each answered in

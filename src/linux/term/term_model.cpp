@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "term_model.h"
 
 #include <algorithm>

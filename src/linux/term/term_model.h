@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What an ANSI terminal shows after the bytes the library sends: cells,
 // cursor, pen and the pending wrap at the right margin, as xterm and libvterm
 // behave. The model follows a small set of sequences (positions, relative

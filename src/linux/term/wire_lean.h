@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The lean wire encoder: the fewest bytes that bring a terminal from what it
 // shows to what the library wants it to show, chosen by the cost of each
 // cursor move, attribute change and erase.

@@ -1,14 +1,18 @@
+/* SPDX-License-Identifier: MIT */
 // The wait after an ESC on a line. The library reads ESC, waits its short
 // BaudDelay and looks once for the next byte: right for a 9600-baud wire,
 // too short for ptys, USB adapters and networks, where the bytes of one key
 // arrive further apart. The library says when it makes that wait; the
-// platform lets it last up to the line's escape window, and ends it as soon
-// as a byte arrives.
+// platform (Linux lines and the bare ports alike) lets it last up to the
+// line's escape window, and ends it as soon as a byte arrives.
 #pragma once
 
 #include <cstdint>
 
 namespace plat {
+
+// A line's escape window unless the user says otherwise.
+inline constexpr unsigned kDefaultEscDelay = 25;
 
 // When the wait the library asked for at now_ms, asked_ms long, ends at the
 // latest on a line with this escape window: never before the library's own

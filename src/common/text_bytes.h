@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Which bytes of the library's output are characters of the text. Of the
 // bytes below 0x20 the library sends five as controls (BEL, BS, LF, CR,
 // ESC); any other one it sends is a cell's character, which a PC shows as a
