@@ -29,7 +29,7 @@ void Check(bool ok)
 // An Escape key alone is kept as 0x100 | 27.
 using Out = std::vector<uint16_t>;
 constexpr uint16_t kAloneEsc = 0x100 | 27;
-constexpr std::string_view kFinals = "ABCDHKIQRSM";
+constexpr std::string_view kFinals = "ABCDHKIQRSM\x0F";  // 0x0F: Shift-Tab, as the console gives it
 
 // Takes what is held, checking that it is a few whole keys.
 void Drain(KeyNormaliser& n, Out& out)
@@ -96,7 +96,7 @@ Out FromConsole(std::string_view bytes, unsigned window)
                 int scan;
                 uint8_t fin;
             } kMap[] = {{72, 'A'}, {80, 'B'}, {77, 'C'}, {75, 'D'}, {71, 'H'},
-                        {79, 'K'}, {73, 'I'}, {81, 'Q'}, {82, 'R'}, {83, 'S'}};
+                        {79, 'K'}, {73, 'I'}, {81, 'Q'}, {82, 'R'}, {83, 'S'}, {15, 0x0F}};
             for (const auto& m : kMap)
                 if (m.scan == scan)
                     out.insert(out.end(), {27, '[', m.fin});
